@@ -1,0 +1,85 @@
+// Helpers for the tests of our archiver libraries: the real libraries from
+// bin/, command lines written in UTF-8 and handed over in code page 932,
+// outside tools run through the shell, and trees of files to compare.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archives/ArchiverDll.h"
+#include "platform/win32api.h"
+#include "support/Scratch.h"
+
+namespace arctest {
+
+// <build>/bin, where our libraries and stubs live ($VX_BIN, or beside tests/).
+std::string BinDir();
+
+// One of our libraries, loaded from bin/ by its full path.
+class RealLibrary {
+ public:
+  explicit RealLibrary(const std::string& fileName);
+  template <typename Proc>
+  Proc Entry(const char* name) const {
+    FARPROC p = GetProcAddress(module_, name);
+    EXPECT_NE(p, nullptr) << name;
+    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(p));
+  }
+  HMODULE Module() const { return module_; }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+struct CommandResult {
+  int code = -1;
+  std::string output;  // converted to UTF-8
+};
+
+// Calls a command entry with the UTF-8 line converted to code page 932.
+CommandResult Call(TArcCommandProc entry, const std::string& utf8Line, DWORD outputSize = 16384,
+                  HWND window = nullptr);
+
+struct ToolResult {
+  int status = -1;
+  std::string output;
+};
+// Runs a shell command line, standard error folded into the output.
+ToolResult Tool(const std::string& command);
+// The text in single quotes for the shell.
+std::string Sh(const std::string& text);
+
+using Tree = std::map<std::string, std::string>;  // relative path -> content
+// Every regular file below dir.
+Tree ReadTree(const std::string& dir);
+void WriteTree(const std::string& dir, const Tree& tree);
+// A tree of text and binary files with a Japanese name and a subdirectory.
+Tree SampleTree();
+// Bytes that do not compress.
+std::string RandomBytes(size_t size, unsigned seed);
+
+// The name of every file and directory below dir (relative, '/' separated).
+std::vector<std::string> ListDir(const std::string& dir);
+
+// A message-only window that records "wm_arcextract" and answers 1 (stop)
+// from the stopAt-th message on (0 = never).
+class ProgressWindow {
+ public:
+  explicit ProgressWindow(int stopAt = 0);
+  ~ProgressWindow();
+  HWND Handle() const { return window_; }
+  const std::vector<WPARAM>& States() const { return states_; }
+  const std::vector<std::string>& Sources() const { return sources_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+  HWND window_ = nullptr;
+  int stopAt_;
+  std::vector<WPARAM> states_;
+  std::vector<std::string> sources_;
+};
+
+}  // namespace arctest
