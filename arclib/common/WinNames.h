@@ -19,6 +19,11 @@ std::string WithoutDrive(const std::string& winPath);
 // Conversions of names; false when a character has no counterpart.
 bool ToUtf8(const std::string& cp932, std::string& utf8);
 bool ToCp932(const std::string& utf8, std::string& cp932);
+// A name of an archive that may be UTF-8 or code page 932 (formats whose
+// Unicode mark some writers leave out): kept when it reads as UTF-8, else
+// converted from code page 932, else kept as it is.
+std::string GuessNameToUtf8(const std::string& raw);
+bool IsUtf8(const std::string& text);
 // For reports: the conversion, or the bytes with unconvertible ones as '?'.
 std::string Cp932ForReport(const std::string& utf8);
 
