@@ -9,7 +9,7 @@ const char* ResultText(Result r) {
     case Result::WriteError: return "write error";
     case Result::ReadError: return "read error";
     case Result::BadName: return "name cannot be stored";
-    case Result::TooLarge: return "member of 4 GiB or more";
+    case Result::TooLarge: return "member of 4 GiB or more (its header has 32-bit sizes)";
     case Result::Corrupt: return "archive damaged";
     case Result::CrcMismatch: return "CRC error";
     case Result::Unsupported: return "unsupported method or header";
