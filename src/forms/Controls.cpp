@@ -95,4 +95,7 @@ void TListBox::SetItemIndex(int Index) { FItemIndex = Index >= 0 && Index < Coun
 TMemo::TMemo(TForm* Form, TControl* Parent, std::string Name)
     : TControl(Form, Parent, TControlKind::Memo, std::move(Name)) {}
 
+TProgressBar::TProgressBar(TForm* Form, TControl* Parent, std::string Name)
+    : TControl(Form, Parent, TControlKind::ProgressBar, std::move(Name)) {}
+
 }  // namespace vx

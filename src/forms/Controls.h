@@ -23,7 +23,7 @@ constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 
-enum class TControlKind { Label, Button, CheckBox, RadioButton, GroupBox, Edit, ListBox, Memo };
+enum class TControlKind { Label, Button, CheckBox, RadioButton, GroupBox, Edit, ListBox, Memo, ProgressBar };
 
 class TControl : public TObject {
  public:
@@ -149,6 +149,15 @@ class TMemo : public TControl {
   bool ReadOnly = false;
   TScrollStyle ScrollBars = ssNone;
   std::string Color = "clWindow";
+};
+
+// A bar filled from Min to Position of Max.
+class TProgressBar : public TControl {
+ public:
+  TProgressBar(TForm* Form, TControl* Parent, std::string Name);
+  int Min = 0;
+  int Max = 100;
+  int Position = 0;
 };
 
 }  // namespace vx

@@ -34,6 +34,11 @@ TForm::TForm(TComponent* Owner) : TComponent(Owner) {
 }
 
 TForm::~TForm() {
+  // A form shown without a modal loop takes its view down with it.
+  if (FVisible && !FModal) {
+    FVisible = false;
+    VxShowFormState(FHandle);
+  }
   if (FHandle != nullptr) {
     DragAcceptFiles(FHandle, FALSE);
     SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);

@@ -79,7 +79,7 @@ class TForm : public TComponent {
   bool UserKeyDown(TListBox* List, WORD Key, TShiftState Shift);
   bool UserDblClick(TListBox* List, int Index);
   // The window's close box.
-  void UserClose();
+  virtual void UserClose();
 
   // Runs a handler as the message loop does: an escaping error is shown in
   // an error box with its message.

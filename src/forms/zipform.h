@@ -3,6 +3,8 @@
 // rules that keep them consistent, and the creation of the archive.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "forms/AttachSize.h"
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
+#include "forms/progressfm.h"
 
 namespace vx {
 
@@ -63,6 +66,10 @@ class TZipListForm : public TForm {
   // archive is sent; 0 never asks. A negative value gives the default.
   int WarnSizeMB() const { return FWarnSizeMB; }
   void SetWarnSizeMB(int Value);
+  // The progress window while an archive is being made, else null.
+  TProgressForm* ProgressForm() const { return FProgress; }
+  // The clock of the progress window (GetTickCount unless set).
+  std::function<DWORD()> ProgressClock;
   std::string ArchiveExt() const;
   std::string MimeType() const;
 
@@ -119,6 +126,11 @@ class TZipListForm : public TForm {
   // starts, and put back when the dialog stays open after all.
   void RememberListAndName();
   void RestoreListAndName();
+  // The creation ends with nothing to send and the dialog back as the user
+  // left it (a cancel, a size declined).
+  void ComeBack(const std::string& BaseDir);
+  // The list's files with their sizes, for the progress window's bar.
+  std::vector<TProgressForm::TFileSize> ListedSizes(const std::string& BaseDir) const;
 
   std::string FZipFileName;
   int FArchiveType = 0;
@@ -128,6 +140,7 @@ class TZipListForm : public TForm {
   int FWarnSizeMB = kDefaultWarnSizeMB;
   // Set when the creation ended with the dialog kept open.
   bool FKeptOpen = false;
+  TProgressForm* FProgress = nullptr;
   std::vector<std::string> FRefused;
   struct TListAndName {
     std::vector<std::string> Items;

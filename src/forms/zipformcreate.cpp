@@ -11,6 +11,7 @@
 #include "archives/MbcsText.h"
 #include "archives/Paths.h"
 #include "forms/ArchiveName.h"
+#include "forms/progressfm.h"
 #include "forms/AttachSize.h"
 #include "forms/resultfm.h"
 #include "forms/zipform.h"
@@ -139,6 +140,14 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
 
   Hide();
   TCloseDialog closeDialog(this);
+  // The progress window goes after the archive component that reports to it.
+  std::unique_ptr<TProgressForm> progress(new TProgressForm(this));
+  if (ProgressClock) progress->Clock = ProgressClock;
+  FProgress = progress.get();
+  struct TForgetProgress {
+    TProgressForm*& Progress;
+    ~TForgetProgress() { Progress = nullptr; }
+  } forgetProgress{FProgress};
   std::unique_ptr<TArchiveFile> archive(new TArchiveFile(this));
   archive->SetFileName(FZipFileName);
   // A name without a format's extension is not looked into: an old file of
@@ -156,17 +165,27 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
   archive->Options().gw = 3;
   archive->SetOutputSize(8192);
   archive->Options().x = BaseDir.empty() ? 0 : 1;
+  TProgressForm* shown = progress.get();
+  archive->OnProgress = [shown](TObject* Sender, std::int32_t State, LPEXTRACTINGINFOEX lpEis, bool& Abort) {
+    shown->ArchiverProgress(Sender, State, lpEis, Abort);
+  };
+  progress->Start(name, ListedSizes(BaseDir));
 
   std::string result;
   FPacked = true;
   FCompressResult = archive->Pack(Handle(), nullptr, BaseDir, &FilesListBox->Items());
-  if (sfx && FCompressResult == 0) {
+  // A Cancel pressed while the library sent no progress counts now.
+  progress->Poll();
+  if (sfx && FCompressResult == 0 && !progress->Cancelled()) {
     result = archive->GetOutput();
+    progress->Stage(NamePart(ChangeFileExt(FZipFileName, ".exe")));
     try {
       FCompressResult = archive->MakeSfx(Handle(), nullptr, tempFolder);
       DeleteFileA(FZipFileName.c_str());
       FZipFileName = ChangeFileExt(FZipFileName, ".exe");
+      progress->Poll();
     } catch (const EArchiver& e) {
+      progress->Hide();
       MessageDlg(Handle(), e.what(), mtError, {mbOK});
       if (MessageDlg(Handle(), kPlainQuestion, mtWarning, {mbYes, mbNo}) != mrYes) {
         DeleteFileA(FZipFileName.c_str());
@@ -175,6 +194,14 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
       }
       result.clear();
     }
+  }
+  progress->Hide();
+  if (progress->Cancelled()) {
+    // The user asked for it: no box, nothing sent, nothing left behind.
+    for (const std::string& file : targets) DeleteFileA(file.c_str());
+    ComeBack(BaseDir);
+    closeDialog.KeepOpen();
+    return;
   }
   if (ShowResultCheckBox->Checked()) {
     std::unique_ptr<TResultForm> resultForm(new TResultForm(this));
@@ -185,13 +212,28 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
     // Nothing is sent, and the dialog comes back as the user left it, so
     // that a large file can be taken out and the attach tried again.
     DeleteFileA(FZipFileName.c_str());
-    FZipFileName.clear();
-    FPacked = false;
-    if (!BaseDir.empty()) RestoreListAndName();
+    ComeBack(BaseDir);
     closeDialog.KeepOpen();
-    FKeptOpen = true;
-    Show();
   }
+}
+
+void TZipListForm::ComeBack(const std::string& BaseDir) {
+  FZipFileName.clear();
+  FPacked = false;
+  if (!BaseDir.empty()) RestoreListAndName();
+  FKeptOpen = true;
+  Show();
+}
+
+std::vector<TProgressForm::TFileSize> TZipListForm::ListedSizes(const std::string& BaseDir) const {
+  std::vector<TProgressForm::TFileSize> files;
+  files.reserve(FilesListBox->Items().size());
+  for (const std::string& item : FilesListBox->Items()) {
+    std::uint64_t size = 0;
+    FileSizeOf(BaseDir.empty() ? item : JoinPath(BaseDir, item), size);
+    files.push_back({item, size});
+  }
+  return files;
 }
 
 }  // namespace vx

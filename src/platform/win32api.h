@@ -23,6 +23,7 @@ BOOL WINAPI VxInputQuery(HWND hWndOwner, LPCSTR lpCaption, LPCSTR lpPrompt, LPST
 INT_PTR WINAPI VxShowModal(HWND hWnd);
 void WINAPI VxEndModal(HWND hWnd, INT_PTR nResult);
 void WINAPI VxShowFormState(HWND hWnd);
+void WINAPI VxProcessMessages(HWND hWnd);
 }
 // --- end of the Windows-build section ----------------------------------------
 
@@ -287,6 +288,9 @@ VXAPI BOOL WINAPI FindClose(HANDLE hFindFile);
 
 // --- time -------------------------------------------------------------------
 VXAPI void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);
+// Milliseconds since the system started (a monotonic clock), wrapping
+// after 49.7 days.
+VXAPI DWORD WINAPI GetTickCount(void);
 VXAPI BOOL WINAPI FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime);
 VXAPI BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileTime);
 VXAPI BOOL WINAPI FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
@@ -462,6 +466,10 @@ VXAPI void WINAPI VxEndModal(HWND hWnd, INT_PTR nResult);
 // hidden, texts, checks) instead of at its next redraw; nothing for a
 // window without a view.
 VXAPI void WINAPI VxShowFormState(HWND hWnd);
+// Lets the user act on a form window shown without a modal loop (a
+// progress window while the caller works): handles the messages waiting
+// for the thread and returns at once, without waiting for more.
+VXAPI void WINAPI VxProcessMessages(HWND hWnd);
 
 // ============================================================================
 // Menus (section of the plug-in's menu work): menu bars and pop-ups with

@@ -1,9 +1,10 @@
-// A recording archiver library (UNLHA32.DLL or ZIP32J.DLL, by LIBRARY_FILE)
+// A recording archiver library (UNLHA32.DLL, ZIP32J.DLL or UNZIP32.DLL, by LIBRARY_FILE)
 // whose command entry also leaves behind what a real library would: the
 // pack command writes the archive (one line per file name, added to what
 // was there, and padded with VXTEST_PACK_PAD bytes when that is set), the
 // LHA self-extractor command writes the program into the folder given.
-// Each adds a line saying what it made to the output.
+// Each adds a line saying what it made to the output. A pack stopped from
+// the owner window leaves a partial archive, as some libraries do.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,12 @@ int MakeFiles(const char* entry, HWND window, LPCSTR commandLine, LPSTR output, 
   const int result = arctest::Command(LIBRARY_NAME, entry, window, commandLine, output, size);
   const std::string line = commandLine != nullptr ? commandLine : "";
   std::vector<std::string> quoted = QuotedWords(line);
+  if (result == ARCERR_USER_CANCEL && !quoted.empty() && line.rfind("s ", 0) != 0) {
+    std::string archive = quoted[0];
+    for (char& c : archive)
+      if (c == '/') c = '\\';
+    WriteAll(archive, "partial\n");
+  }
   if (result != 0 || quoted.empty()) return result;
   for (std::string& word : quoted)
     for (char& c : word)
@@ -111,3 +118,5 @@ CLOSE_ENTRY(UnZipCloseArchive)
 FINDFIRST_ENTRY(UnZipFindFirst)
 FINDNEXT_ENTRY(UnZipFindNext)
 CHECK_ENTRY(UnZipCheckArchive)
+SETOWNER_ENTRY(UnZipSetOwnerWindowEx)
+KILLOWNER_ENTRY(UnZipKillOwnerWindowEx)

@@ -598,6 +598,50 @@ WT_TEST(LargeArchiveDeclinedKeepsTheDialog) {
   WT_EQ(IniValue(IniOf(module), "WarnSizeMB"), std::string("(none)"));
 }
 
+// A long pack shows the progress window with a moving bar; キャンセル stops
+// the library at its next message and brings the dialog back with its
+// list, nothing sent and nothing left in the temporary folder.
+WT_TEST(ProgressWindowCancelKeepsTheDialog) {
+  TScratch scratch;
+  UseAllArchivers(scratch);
+  // As large as the stand-in says its member is: 3000 steps of 1000 bytes.
+  const std::string file = scratch.MakeFile("movie.avi", std::string(3000000, 'm'));
+  const std::string module = CopyPlugin(scratch);
+  const std::string archive = TempFolder() + "movie.zip";
+  DeleteFileA(archive.c_str());
+  WritePrivateProfileStringA("Options", "ArchiveType", "1", IniOf(module).c_str());
+  SetEnvironmentVariableA("VXTEST_ARCPROGRESS", "3000");  // a minute of work unless stopped
+  TSession session(module);
+  session.Choose([&] {
+    const HWND dialog = WaitWindow(kZipCaption);
+    DropFiles(dialog, {file});
+    TDriver::Settle();
+    PostClick(FindChild(dialog, "添付(&T)", "Button"));
+    const HWND progress = WaitWindow("圧縮しています...");
+    WT_CHECK(!IsWindowVisible(dialog));
+    const HWND bar = FindChildOfClass(progress, "msctls_progress32");
+    WT_CHECK(bar != nullptr);
+    WT_CHECK(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) >= 30; }));
+    WT_CHECK(SendMessageA(bar, PBM_GETPOS, 0, 0) < 1000);
+    WT_CHECK(FindChild(progress, "movie.zip", "Static") != nullptr);
+    WT_CHECK(FindChild(progress, "movie.avi", "Static") != nullptr);
+    WT_CHECK(Screenshot(progress, ScreenshotFolder() + "\\progress.png"));
+    PostClick(FindChild(progress, "キャンセル", "Button"));
+    WT_CHECK(WaitFor([&] { return IsWindowVisible(dialog) != FALSE; }));
+    TDriver::Settle();
+    WT_CHECK(!IsWindowVisible(progress) || !IsWindow(progress));
+    WT_EQ(SendMessageA(FindChildOfClass(dialog, "ListBox"), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(1));
+    WT_EQ(Text(FindChildOfClass(dialog, "Edit")), std::string("movie.zip"));
+    WT_CHECK(!FileExists(archive));
+    Click(FindChild(dialog, "キャンセル (&C)", "Button"));
+    WT_CHECK(WaitGone(dialog));
+  });
+  WT_CHECK(session.Compose.Attachments().empty());
+  bool cancelled = false;
+  for (const TArchiverCall& call : ArchiverCalls()) cancelled = cancelled || call.Text == "cancelled";
+  WT_CHECK(cancelled);
+}
+
 // The archiver fails and leaves nothing: the command says so.
 WT_TEST(FailedArchiveReported) {
   TScratch scratch;

@@ -65,6 +65,14 @@ VXAPI void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime) {
   *lpSystemTimeAsFileTime = vxposix::detail::UnixToFileTime(now.tv_sec, now.tv_nsec);
 }
 
+VXAPI DWORD WINAPI GetTickCount(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const unsigned long long ms =
+      static_cast<unsigned long long>(now.tv_sec) * 1000u + static_cast<unsigned long long>(now.tv_nsec) / 1000000u;
+  return static_cast<DWORD>(ms);
+}
+
 VXAPI BOOL WINAPI FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime) {
   if (lpFileTime == nullptr || lpLocalFileTime == nullptr) return FALSE;
   const long long ticks = Ticks(*lpFileTime);

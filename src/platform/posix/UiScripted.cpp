@@ -63,6 +63,11 @@ bool ScriptedBackend::InputQuery(HWND, const std::string& caption, const std::st
   return true;
 }
 
+void ScriptedBackend::ProcessMessages(HWND form) {
+  ++processCalls_;
+  if (processAction_) processAction_(form);
+}
+
 INT_PTR ScriptedBackend::RunModal(HWND form) {
   modals_.push_back(form);
   if (modalAnswers_.empty()) {

@@ -49,6 +49,8 @@ BoxKind KindOf(UINT type) {
 }  // namespace
 
 Backend::~Backend() = default;
+void Backend::ShowFormState(HWND) {}
+void Backend::ProcessMessages(HWND) {}
 
 Backend* SetBackend(Backend* backend) {
   Backend* previous = Installed();
@@ -134,9 +136,15 @@ VXAPI INT_PTR WINAPI VxShowModal(HWND hWnd) {
   return result;
 }
 
-// The console and scripted views read the form's state whenever they show
-// it: there is nothing on screen to bring up to date.
-VXAPI void WINAPI VxShowFormState(HWND) {}
+// The console and scripted views read a modal form's state whenever they
+// show it; a form shown without a modal loop is the backend's to show.
+VXAPI void WINAPI VxShowFormState(HWND hWnd) {
+  if (IsWindow(hWnd) && Modals().count(hWnd) == 0) CurrentBackend().ShowFormState(hWnd);
+}
+
+VXAPI void WINAPI VxProcessMessages(HWND hWnd) {
+  if (IsWindow(hWnd)) CurrentBackend().ProcessMessages(hWnd);
+}
 
 VXAPI void WINAPI VxEndModal(HWND hWnd, INT_PTR nResult) {
   auto it = Modals().find(hWnd);

@@ -45,6 +45,10 @@ class VXPOSIX Backend {
   // Runs the modal loop of a form window until ModalEnded says it ended,
   // or gives up (the user closed it). The result when it gave up.
   virtual INT_PTR RunModal(HWND form) = 0;
+  // A form window shown without a modal loop changed (VxShowFormState).
+  virtual void ShowFormState(HWND form);
+  // The caller of such a form lets the user act on it (VxProcessMessages).
+  virtual void ProcessMessages(HWND form);
 };
 
 // Installs a backend (not owned) and returns the previous one; null puts
@@ -148,6 +152,10 @@ class VXPOSIX ScriptedBackend : public Backend {
   // Runs inside the next modal loop; the loop ends when the action ends it
   // (VxEndModal), otherwise it is given up with IDCANCEL.
   void AnswerModal(std::function<void(HWND)> action) { modalAnswers_.push_back(std::move(action)); }
+  // Runs whenever the caller of a form shown without a modal loop lets
+  // the user act on it (VxProcessMessages), as a view would.
+  void OnProcessMessages(std::function<void(HWND)> action) { processAction_ = std::move(action); }
+  int ProcessMessagesCalls() const { return processCalls_; }
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   const std::vector<std::string>& OpenTitles() const { return openTitles_; }
@@ -168,9 +176,12 @@ class VXPOSIX ScriptedBackend : public Backend {
   bool InputQuery(HWND owner, const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   INT_PTR RunModal(HWND form) override;
+  void ProcessMessages(HWND form) override;
 
  private:
   Backend* previous_;
+  std::function<void(HWND)> processAction_;
+  int processCalls_ = 0;
   std::deque<int> boxAnswers_;
   std::deque<std::optional<std::vector<std::string>>> openAnswers_;
   std::deque<std::optional<std::string>> folderAnswers_;

@@ -61,8 +61,12 @@ void TDialogTemplate::AddControl(TDialogClass Class, const std::string& Caption,
   Word(static_cast<WORD>(Bounds.right - Bounds.left));
   Word(static_cast<WORD>(Bounds.bottom - Bounds.top));
   DWord(Id);
-  Word(0xFFFF);
-  Word(static_cast<WORD>(Class));
+  if (Class == TDialogClass::Progress) {
+    Text("msctls_progress32");
+  } else {
+    Word(0xFFFF);
+    Word(static_cast<WORD>(Class));
+  }
   Text(Caption);
   Word(0);  // no creation data
   ++FWords[FCountAt];

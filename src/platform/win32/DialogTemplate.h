@@ -10,8 +10,9 @@
 
 namespace vxwin {
 
-// Predefined control classes of the dialog manager.
-enum class TDialogClass : WORD { Button = 0x0080, Edit = 0x0081, Static = 0x0082, ListBox = 0x0083 };
+// Predefined control classes of the dialog manager, and the common
+// controls' progress bar (written by its class name, having no atom).
+enum class TDialogClass : WORD { Button = 0x0080, Edit = 0x0081, Static = 0x0082, ListBox = 0x0083, Progress = 0xFFFE };
 
 struct TDialogFont {
   std::string Face;

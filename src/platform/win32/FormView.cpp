@@ -46,7 +46,7 @@ bool IsChecked(const TControl& Control) {
 std::string ShownText(const TControl& Control) {
   if (Control.Kind == TControlKind::Edit) return static_cast<const vx::TEdit&>(Control).Text;
   if (Control.Kind == TControlKind::Memo) return static_cast<const vx::TMemo&>(Control).Text;
-  if (Control.Kind == TControlKind::ListBox) return std::string();
+  if (Control.Kind == TControlKind::ListBox || Control.Kind == TControlKind::ProgressBar) return std::string();
   return Control.Caption;
 }
 
@@ -102,6 +102,8 @@ TWindowKind KindOf(const TControl& Control, bool FirstRadio) {
       if (memo.ScrollBars == vx::ssVertical || memo.ScrollBars == vx::ssBoth) style |= WS_VSCROLL;
       return {TDialogClass::Edit, style, WS_EX_CLIENTEDGE};
     }
+    case TControlKind::ProgressBar:
+      return {TDialogClass::Progress, 0, 0};
   }
   return {TDialogClass::Static, 0, 0};
 }
@@ -382,6 +384,7 @@ void TFormView::Sync() {
         SendMessageA(item.Window, BM_SETCHECK, check, 0);
     }
     if (c.Kind == TControlKind::ListBox) SyncList(item, static_cast<const vx::TListBox&>(c));
+    if (c.Kind == TControlKind::ProgressBar) SyncBar(item, static_cast<const vx::TProgressBar&>(c));
   }
   SyncRadioTabStops();
   // The focus does not stay on a control that was just disabled.
@@ -411,6 +414,14 @@ void TFormView::SyncList(TItem& Item, const vx::TListBox& List) {
   const int current = List.ItemIndex();
   if (current >= 0 && SendMessageA(Item.Window, LB_GETCARETINDEX, 0, 0) != current)
     SendMessageA(Item.Window, LB_SETCARETINDEX, static_cast<WPARAM>(current), FALSE);
+}
+
+void TFormView::SyncBar(TItem& Item, const vx::TProgressBar& Bar) {
+  const auto low = static_cast<int>(SendMessageA(Item.Window, PBM_GETRANGE, TRUE, 0));
+  const auto high = static_cast<int>(SendMessageA(Item.Window, PBM_GETRANGE, FALSE, 0));
+  if (low != Bar.Min || high != Bar.Max) SendMessageA(Item.Window, PBM_SETRANGE32, Bar.Min, Bar.Max);
+  if (static_cast<int>(SendMessageA(Item.Window, PBM_GETPOS, 0, 0)) != Bar.Position)
+    SendMessageA(Item.Window, PBM_SETPOS, static_cast<WPARAM>(Bar.Position), 0);
 }
 
 void TFormView::SyncRadioTabStops() {
@@ -610,27 +621,45 @@ LRESULT CALLBACK TFormView::ListProc(HWND List, UINT Msg, WPARAM wParam, LPARAM 
 
 // --- the modal loop ---------------------------------------------------------------
 
-INT_PTR TFormView::RunModal() {
+bool TFormView::Open() {
   PrepareFrame();
   CreateDialogWindow();
-  if (FDialog == nullptr) return IDCANCEL;
+  if (FDialog == nullptr) return false;
   AddTooltips();
   Sync();
 
   // The form stays above the window that was active, and every other
   // window of the thread waits until it closes.
-  const HWND active = GetActiveWindow();
-  HWND owner = active;
+  FActive = GetActiveWindow();
+  HWND owner = FActive;
   while (owner != nullptr && (owner == FFrame || !IsWindowVisible(owner))) owner = GetWindow(owner, GW_OWNER);
   SetWindowLongPtrA(FFrame, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-  std::vector<HWND> disabled;
-  EnumThreadWindows(GetCurrentThreadId(), &CollectWindow, reinterpret_cast<LPARAM>(&disabled));
-  disabled.erase(std::remove(disabled.begin(), disabled.end(), FFrame), disabled.end());
-  for (HWND w : disabled) EnableWindow(w, FALSE);
+  FDisabled.clear();
+  EnumThreadWindows(GetCurrentThreadId(), &CollectWindow, reinterpret_cast<LPARAM>(&FDisabled));
+  FDisabled.erase(std::remove(FDisabled.begin(), FDisabled.end(), FFrame), FDisabled.end());
+  for (HWND w : FDisabled) EnableWindow(w, FALSE);
 
   ShowWindow(FFrame, SW_SHOW);
   FRunning = true;
   FocusFirst();
+  return true;
+}
+
+void TFormView::Close() {
+  if (!FRunning) return;
+  FRunning = false;
+  for (HWND w : FDisabled)
+    if (IsWindow(w)) EnableWindow(w, TRUE);
+  FDisabled.clear();
+  if (FActive != nullptr && FActive != FFrame && IsWindow(FActive) && IsWindowVisible(FActive)) SetActiveWindow(FActive);
+  if (IsWindow(FFrame)) {
+    ShowWindow(FFrame, SW_HIDE);
+    SetWindowLongPtrA(FFrame, GWLP_HWNDPARENT, 0);
+  }
+}
+
+INT_PTR TFormView::RunModal() {
+  if (!Open()) return IDCANCEL;
   MSG msg;
   while (!FEnded && IsWindow(FFrame)) {
     const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
@@ -645,16 +674,22 @@ INT_PTR TFormView::RunModal() {
       DispatchMessageA(&msg);
     }
   }
-
-  FRunning = false;
-  for (HWND w : disabled)
-    if (IsWindow(w)) EnableWindow(w, TRUE);
-  if (active != nullptr && active != FFrame && IsWindow(active) && IsWindowVisible(active)) SetActiveWindow(active);
-  if (IsWindow(FFrame)) {
-    ShowWindow(FFrame, SW_HIDE);
-    SetWindowLongPtrA(FFrame, GWLP_HWNDPARENT, 0);
-  }
+  Close();
   return FEnded ? FResult : IDCANCEL;
+}
+
+void TFormView::ProcessMessages() {
+  MSG msg;
+  while (FRunning && IsWindow(FFrame) && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (!IsDialogMessageA(FDialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
 }
 
 void TFormView::EndModal(INT_PTR Result) {

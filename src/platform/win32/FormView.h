@@ -4,7 +4,9 @@
 // its tab order, with its access keys, the form's font and the hints as
 // tooltips. The view shows the presenter's state and hands what the user
 // does to the presenter (TForm::User*); after every such event it shows
-// the state again. It lives for one modal display.
+// the state again. It lives for one display: modal (RunModal), or shown
+// while its caller works and lets the user act now and then (Open,
+// ProcessMessages, Close).
 #pragma once
 
 #include <memory>
@@ -30,6 +32,12 @@ class TFormView {
   // given to EndModal, IDCANCEL when the loop was given up.
   INT_PTR RunModal();
   void EndModal(INT_PTR Result);
+  // Shows the form above the active window, every other window of the
+  // thread disabled until Close; false when it cannot be shown.
+  bool Open();
+  void Close();
+  // Handles the messages waiting for the thread, without waiting for more.
+  void ProcessMessages();
 
   // The view of a form window in a modal loop, or null.
   static TFormView* Find(HWND Frame);
@@ -60,6 +68,7 @@ class TFormView {
   void AddTooltips();
   void PrepareFrame();
   void SyncList(TItem& Item, const vx::TListBox& List);
+  void SyncBar(TItem& Item, const vx::TProgressBar& Bar);
   void SyncRadioTabStops();
   TItem* ItemOf(HWND Window);
   TItem* ItemOf(int Id);
@@ -85,7 +94,9 @@ class TFormView {
   LONG_PTR FOldStyle = 0, FOldExStyle = 0;
   bool FSyncing = false;
   bool FEnded = false;
-  bool FRunning = false;  // between showing the frame and leaving the loop
+  bool FRunning = false;  // between Open and Close
+  HWND FActive = nullptr;  // active before Open, active again after Close
+  std::vector<HWND> FDisabled;
   INT_PTR FResult = IDCANCEL;
 };
 

@@ -1,5 +1,10 @@
-// VxShowModal, VxEndModal and VxShowFormState on Windows: a form window's
-// modal loop runs in its Win32 view, which shows the form's state.
+// VxShowModal, VxEndModal, VxShowFormState and VxProcessMessages on Windows:
+// a form window is shown by its Win32 view, modal in the view's loop, or
+// shown while its caller works (a progress window) until it is hidden.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "platform/win32/FormView.h"
 #include "platform/win32api.h"
 
@@ -16,6 +21,44 @@ extern "C" void WINAPI VxEndModal(HWND hWnd, INT_PTR nResult) {
   if (vxwin::TFormView* view = vxwin::TFormView::Find(hWnd)) view->EndModal(nResult);
 }
 
+namespace {
+
+// Views of forms shown without a modal loop, while they are shown.
+std::vector<std::unique_ptr<vxwin::TFormView>>& ModelessViews() {
+  static std::vector<std::unique_ptr<vxwin::TFormView>> views;
+  return views;
+}
+
+}  // namespace
+
 extern "C" void WINAPI VxShowFormState(HWND hWnd) {
-  if (vxwin::TFormView* view = vxwin::TFormView::Find(hWnd)) view->Sync();
+  auto& modeless = ModelessViews();
+  const auto own = std::find_if(modeless.begin(), modeless.end(),
+                                [hWnd](const std::unique_ptr<vxwin::TFormView>& v) { return v->Frame() == hWnd; });
+  auto* form = reinterpret_cast<vx::TForm*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+  if (own != modeless.end()) {
+    (*own)->Sync();
+    if (form == nullptr || !form->Visible()) {
+      (*own)->Close();
+      modeless.erase(own);
+    }
+    return;
+  }
+  if (vxwin::TFormView* view = vxwin::TFormView::Find(hWnd)) {
+    view->Sync();
+    return;
+  }
+  // A form shown outside a modal loop gets a view of its own until hidden.
+  if (form == nullptr || form->Handle() != hWnd || !form->Visible()) return;
+  vxwin::TFormView::SyncAll();
+  auto view = std::make_unique<vxwin::TFormView>(*form);
+  if (view->Open()) modeless.push_back(std::move(view));
+}
+
+extern "C" void WINAPI VxProcessMessages(HWND hWnd) {
+  for (const auto& view : ModelessViews())
+    if (view->Frame() == hWnd) {
+      view->ProcessMessages();
+      return;
+    }
 }

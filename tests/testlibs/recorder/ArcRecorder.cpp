@@ -14,6 +14,8 @@ struct State {
   std::map<std::pair<std::string, std::string>, std::string> reports;
   std::map<std::string, HWND> owners;  // per library
   int progressCount = 3;
+  std::vector<ProgressStep> steps;
+  std::function<void(int)> stepHook;
   std::string probePath;
 };
 
@@ -38,9 +40,28 @@ Call& Record(const char* library, const char* entry) {
 // Sends the scripted progress messages; false when the window asked to stop.
 bool SendProgress(const char* library, Call& call) {
   auto owner = S().owners.find(library);
+  // ZIP32J.DLL reports to the window lent to UNZIP32.DLL, as the real one does.
+  if (owner == S().owners.end() && std::string(library) == "ZIP32J.DLL") owner = S().owners.find("UNZIP32.DLL");
   if (owner == S().owners.end() || owner->second == nullptr) return true;
   const UINT message = RegisterWindowMessageA("wm_arcextract");
   EXTRACTINGINFOEX info{};
+  if (!S().steps.empty()) {
+    // A copy: the hook may script the next call.
+    const std::vector<ProgressStep> steps = S().steps;
+    const std::function<void(int)> hook = S().stepHook;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (hook) hook(static_cast<int>(i));
+      const ProgressStep& step = steps[i];
+      info = EXTRACTINGINFOEX{};
+      std::strncpy(info.exinfo.szSourceFileName, step.name.c_str(), FNAME_MAX32);
+      info.exinfo.dwFileSize = step.fileSize;
+      info.exinfo.dwWriteSize = step.writeSize;
+      const LRESULT answer = SendMessageA(owner->second, message, step.state, reinterpret_cast<LPARAM>(&info));
+      call.progressAnswers.push_back(answer);
+      if (answer != 0) return false;
+    }
+    return true;
+  }
   std::strcpy(info.exinfo.szSourceFileName, "member.txt");
   for (int i = 0; i < S().progressCount; ++i) {
     const WPARAM state = i == 0 ? ARCEXTRACT_BEGIN
@@ -76,6 +97,11 @@ void ScriptReport(const std::string& library, const std::string& entry, const st
 }
 
 void ScriptProgressCount(int count) { S().progressCount = count; }
+
+void ScriptProgress(std::vector<ProgressStep> steps, std::function<void(int)> hook) {
+  S().steps = std::move(steps);
+  S().stepHook = std::move(hook);
+}
 
 void SetProbePath(const std::string& windowsPath) { S().probePath = windowsPath; }
 

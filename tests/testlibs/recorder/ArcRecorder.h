@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,17 @@ ARCTEST_API void ScriptReport(const std::string& library, const std::string& ent
 // Number of "wm_arcextract" messages a command entry sends to the owner
 // window registered with SetOwnerWindowEx (default 3: begin, one member, end).
 ARCTEST_API void ScriptProgressCount(int count);
+// One message of a scripted progress sequence.
+struct ProgressStep {
+  UINT state = ARCEXTRACT_INPROCESS;
+  std::string name;     // szSourceFileName
+  DWORD fileSize = 0;   // dwFileSize
+  DWORD writeSize = 0;  // dwWriteSize
+};
+// Instead of the counted messages, a command entry sends these; before each
+// one the hook runs with its index (a test moves its clock there, or looks
+// at what the window showed for the message before).
+ARCTEST_API void ScriptProgress(std::vector<ProgressStep> steps, std::function<void(int)> hook = nullptr);
 // Each command call records whether this path existed when it ran.
 ARCTEST_API void SetProbePath(const std::string& windowsPath);
 

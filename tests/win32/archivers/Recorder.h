@@ -6,9 +6,13 @@
 // the command line, so a test can tell which call made it) and reports
 // what it did in the output buffer; VXTEST_ARCRESULT, when set, is the
 // result code it returns, and a failing command makes no archive;
-// VXTEST_ARCPAD, when set, pads the archive by that many bytes. One
-// source per library file defines LIBRARY_NAME and its entries with the
-// macros below.
+// VXTEST_ARCPAD, when set, pads the archive by that many bytes.
+// VXTEST_ARCPROGRESS=N makes a pack send progress to the owner window lent
+// with SetOwnerWindowEx (ZIP32J.DLL: the one lent to UNZIP32.DLL): open,
+// then one member in N steps, a step every 20 ms as if it worked, then
+// end; an answer of 1 stops it with 0x8020, leaving a partial archive as
+// some libraries do. One source per library file defines LIBRARY_NAME and
+// its entries with the macros below.
 #pragma once
 
 #include <windows.h>
@@ -81,6 +85,61 @@ inline void WriteFileText(const std::string& Path, const std::string& Text) {
   CloseHandle(file);
 }
 
+// The owner window lent to this library file.
+inline HWND& OwnerWindow() {
+  static HWND owner = nullptr;
+  return owner;
+}
+
+inline HWND ProgressWindow(const char* Library) {
+  if (OwnerWindow() != nullptr || lstrcmpA(Library, "ZIP32J.DLL") != 0) return OwnerWindow();
+  using TGetOwner = HWND(WINAPI*)();
+  const HMODULE unzip = GetModuleHandleA("UNZIP32.DLL");
+  const auto get = unzip != nullptr ? reinterpret_cast<TGetOwner>(
+                                          reinterpret_cast<void (*)()>(GetProcAddress(unzip, "UnZipGetOwnerWindow")))
+                                    : nullptr;
+  return get != nullptr ? get() : nullptr;
+}
+
+// The progress record of the library family.
+struct TExtractingInfoEx {
+  DWORD dwFileSize;
+  DWORD dwWriteSize;
+  char szSourceFileName[513];
+  char dummy1[3];
+  char szDestFileName[513];
+  char dummy[3];
+  DWORD dwCompressedSize;
+  DWORD dwCRC;
+  UINT uOSType;
+  WORD wRatio;
+  WORD wDate;
+  WORD wTime;
+  char szAttribute[8];
+  char szMode[8];
+};
+
+// False when the owner window asked to stop.
+inline bool SendProgress(const char* Library, const std::string& Archive) {
+  const std::string steps = Env("VXTEST_ARCPROGRESS");
+  const HWND owner = ProgressWindow(Library);
+  if (steps.empty() || owner == nullptr) return true;
+  const int count = std::atoi(steps.c_str());
+  const UINT message = RegisterWindowMessageA("wm_arcextract");
+  TExtractingInfoEx info{};
+  lstrcpynA(info.szSourceFileName, Archive.c_str(), sizeof info.szSourceFileName);
+  if (SendMessageA(owner, message, 3 /* open */, reinterpret_cast<LPARAM>(&info)) != 0) return false;
+  lstrcpynA(info.szSourceFileName, "movie.avi", sizeof info.szSourceFileName);
+  info.dwFileSize = static_cast<DWORD>(count) * 1000u;
+  for (int i = 0; i <= count; ++i) {
+    info.dwWriteSize = static_cast<DWORD>(i) * 1000u;
+    if (SendMessageA(owner, message, i == 0 ? 0 /* begin */ : 1 /* in process */, reinterpret_cast<LPARAM>(&info)) != 0)
+      return false;
+    Sleep(20);  // the work a real library would do here
+  }
+  return SendMessageA(owner, message, 2 /* end */, reinterpret_cast<LPARAM>(&info)) == 0;
+}
+
 inline const char* WindowState(HWND Window) {
   if (Window == nullptr) return "none";
   return IsWindowVisible(Window) ? "visible" : "hidden";
@@ -102,6 +161,11 @@ inline int Command(const char* Library, const char* Entry, HWND Window, LPCSTR C
       made = folder + name.substr(0, name.find_last_of('.')) + ".exe";
     }
     break;
+  }
+  if (!made.empty() && !SendProgress(Library, made)) {
+    WriteFileText(made, "partial");
+    Log(Library, Entry, "cancelled");
+    return 0x8020;
   }
   const std::string result = Env("VXTEST_ARCRESULT");
   const int code = result.empty() ? 0 : std::atoi(result.c_str());
@@ -152,15 +216,19 @@ inline int Command(const char* Library, const char* Entry, HWND Window, LPCSTR C
     return FALSE;                                                            \
   }
 #define SETOWNER_ENTRY(name)                                                 \
-  REC_EXPORT BOOL WINAPI name(HWND, void*) {                                 \
+  REC_EXPORT BOOL WINAPI name(HWND window, void*) {                          \
     recorder::Log(LIBRARY_NAME, #name, "");                                  \
+    recorder::OwnerWindow() = window;                                        \
     return TRUE;                                                             \
   }
 #define KILLOWNER_ENTRY(name)                                                \
   REC_EXPORT BOOL WINAPI name(HWND) {                                        \
     recorder::Log(LIBRARY_NAME, #name, "");                                  \
+    recorder::OwnerWindow() = nullptr;                                       \
     return TRUE;                                                             \
   }
+#define GETOWNER_ENTRY(name) \
+  REC_EXPORT HWND WINAPI name() { return recorder::OwnerWindow(); }
 #define GETTYPE_ENTRY(name)                                                  \
   REC_EXPORT int WINAPI name(LPCSTR file) {                                  \
     recorder::Log(LIBRARY_NAME, #name, file != nullptr ? file : "");         \

@@ -1,8 +1,12 @@
 #include "platform/posix/console/ConsoleView.h"
 
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 
@@ -71,6 +75,48 @@ std::string ExistingPath(std::ostream& out, const std::string& typed, bool folde
   return win;
 }
 
+// Ctrl+C while a progress line is shown: noted here, acted on when the
+// caller next lets the user act.
+volatile sig_atomic_t interrupted = 0;
+struct sigaction previousInterrupt;
+bool interruptHooked = false;
+
+void NoteInterrupt(int) { interrupted = 1; }
+
+void HookInterrupt() {
+  if (interruptHooked) return;
+  struct sigaction action {};
+  action.sa_handler = &NoteInterrupt;
+  sigemptyset(&action.sa_mask);
+  interrupted = 0;
+  interruptHooked = sigaction(SIGINT, &action, &previousInterrupt) == 0;
+}
+
+void UnhookInterrupt() {
+  if (!interruptHooked) return;
+  sigaction(SIGINT, &previousInterrupt, nullptr);
+  interruptHooked = false;
+  interrupted = 0;
+}
+
+int TerminalWidth(int fd) {
+  struct winsize size {};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+// At most columns columns of code page 932 text, cut between characters.
+std::string CutToColumns(const std::string& cp932, int columns) {
+  std::size_t i = 0;
+  while (i < cp932.size()) {
+    const auto lead = static_cast<unsigned char>(cp932[i]);
+    const std::size_t n = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+    if (i + n > static_cast<std::size_t>(columns > 0 ? columns : 0)) break;
+    i += n;
+  }
+  return cp932.substr(0, std::min(i, cp932.size()));
+}
+
 void RenderControl(std::ostringstream& s, const TControl& c) {
   if (!c.Visible) return;
   const char* disabled = c.Enabled ? "" : "  (disabled)";
@@ -103,6 +149,12 @@ void RenderControl(std::ostringstream& s, const TControl& c) {
     case TControlKind::Memo:
       s << Indented(Text(static_cast<const vx::TMemo&>(c).Text), "  | ");
       break;
+    case TControlKind::ProgressBar: {
+      const auto& bar = static_cast<const vx::TProgressBar&>(c);
+      const int range = bar.Max - bar.Min;
+      s << indent << "    " << (range > 0 ? (bar.Position - bar.Min) * 100 / range : 0) << "%\n";
+      break;
+    }
     case TControlKind::Button:
       break;  // the commands stand for the buttons
   }
@@ -111,9 +163,73 @@ void RenderControl(std::ostringstream& s, const TControl& c) {
 }  // namespace
 
 ConsoleView::ConsoleView(std::istream& in, std::ostream& out)
-    : ConsoleBackend(in, out), previous_(vxui::SetBackend(this)) {}
+    : ConsoleBackend(in, out),
+      previous_(vxui::SetBackend(this)),
+      progress_(&std::cerr),
+      terminal_(isatty(STDERR_FILENO) != 0),
+      width_(terminal_ ? TerminalWidth(STDERR_FILENO) : 80) {}
 
-ConsoleView::~ConsoleView() { vxui::SetBackend(previous_); }
+ConsoleView::~ConsoleView() {
+  EndStatusLine();
+  vxui::SetBackend(previous_);
+}
+
+void ConsoleView::SetProgressOutput(std::ostream* progress, bool terminal, int width) {
+  EndStatusLine();
+  progress_ = progress;
+  terminal_ = terminal;
+  width_ = width;
+}
+
+std::string ConsoleView::StatusLine(const TForm& form, int width) {
+  std::string line = form.Caption;
+  std::string tail;
+  bool first = true;
+  for (const TControl* c : form.Controls()) {
+    if (!c->Visible) continue;
+    if (c->Kind == TControlKind::ProgressBar) {
+      const auto& bar = static_cast<const vx::TProgressBar&>(*c);
+      const int range = bar.Max - bar.Min;
+      line += " " + std::to_string(range > 0 ? (bar.Position - bar.Min) * 100 / range : 0) + "%";
+    } else if (c->Kind == TControlKind::Label && !c->Caption.empty()) {
+      // The first label names the job, the later ones change as it goes
+      // and come last, where a narrow terminal cuts them.
+      (first ? line : tail) += " " + c->Caption;
+      first = false;
+    }
+  }
+  line += " (Ctrl+C: \x83\x4C\x83\x83\x83\x93\x83\x5A\x83\x8B)" + tail;  // キャンセル in code page 932
+  return CutToColumns(line, width - 1);
+}
+
+void ConsoleView::ShowFormState(HWND window) {
+  TForm* form = FormOf(window);
+  if (form == nullptr || progress_ == nullptr) return;
+  if (!form->Visible()) {
+    EndStatusLine();
+    return;
+  }
+  HookInterrupt();
+  if (!terminal_) return;  // a log or a pipe gets nothing extra
+  const std::string line = Text(StatusLine(*form, width_));
+  if (lineShown_ && line == lastLine_) return;
+  *progress_ << "\r" << line << "\x1b[K" << std::flush;
+  lineShown_ = true;
+  lastLine_ = line;
+}
+
+void ConsoleView::ProcessMessages(HWND window) {
+  if (!interrupted) return;
+  interrupted = 0;
+  if (TForm* form = FormOf(window)) form->UserClose();
+}
+
+void ConsoleView::EndStatusLine() {
+  UnhookInterrupt();
+  if (lineShown_ && progress_ != nullptr) *progress_ << "\r\x1b[K" << std::flush;
+  lineShown_ = false;
+  lastLine_.clear();
+}
 
 std::string ConsoleView::Render(const TForm& form) {
   std::ostringstream s;
