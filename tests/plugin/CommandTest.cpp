@@ -181,6 +181,44 @@ std::string Incompressible(std::size_t size) {
 
 // A 12 MB archive grows to about 16 MB in the message: asked under the
 // default limit, sent at once with the warning off.
+// Our libraries stopped half-way by キャンセル: each removes what it was
+// writing, so the temporary folder is left empty, nothing is attached and
+// the dialog comes back with its list.
+TEST_F(Command, ACancelledPackLeavesNothingWithEveryFormat) {
+  Load();
+  const std::vector<std::string> files = {File("a.bin", Incompressible(3 * 1024 * 1024)),
+                                          File("b.bin", Incompressible(3 * 1024 * 1024)),
+                                          File("c.bin", Incompressible(3 * 1024 * 1024))};
+  for (int type = 0; type <= 4; ++type) {
+    SCOPED_TRACE(type);
+    WriteIni("[Options]\r\nArchiveType=" + std::to_string(type) + "\r\n");
+    const std::size_t boxes = ui_.Boxes().size();
+    bool keptOpen = false;
+    int seen = 0;
+    const CommandRun run = Run([&](vx::TZipListForm& form) {
+      // Every look at the clock is a second later: the window is there at once.
+      form.ProgressClock = [now = DWORD{0}]() mutable { return now += 1000; };
+      AddFiles(ui_, form, files);
+      ui_.OnProcessMessages([&form, &seen](HWND) {
+        vx::TProgressForm* p = form.ProgressForm();
+        ++seen;
+        if (p != nullptr && p->FileLabel->Caption.find("b.bin") != std::string::npos) p->UserClick(p->CancelButton);
+      });
+      Click(form, form.AttachBitBtn);
+      ui_.OnProcessMessages(nullptr);
+      keptOpen = form.Visible();
+      EXPECT_EQ(form.CompressResult(), ARCERR_USER_CANCEL);
+      EXPECT_EQ(form.FilesListBox->Items(), files);
+      EXPECT_TRUE(TempIsEmpty());
+      Cancel(form);
+    });
+    EXPECT_TRUE(keptOpen);
+    EXPECT_GT(seen, 1);
+    EXPECT_TRUE(run.Attachments.empty());
+    EXPECT_EQ(ui_.Boxes().size(), boxes) << "no box for a cancel";
+  }
+}
+
 TEST_F(Command, ALargeAttachmentIsSentOnlyWhenTheUserSaysSo) {
   const struct {
     const char* settings;
