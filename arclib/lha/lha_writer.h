@@ -15,6 +15,7 @@ namespace lha {
 class LhaReader;
 namespace detail {
 class Lh5Encoder;
+struct Level2Fields;
 }
 
 // Compression method for file members that shrink. -lh5- (8 KiB window)
@@ -30,6 +31,35 @@ struct WriterOptions {
   // False keeps every header to 32-bit sizes, as header levels 0 and 1
   // have them: such a member is refused before anything of it is written.
   bool sizes64 = true;
+};
+
+// A file member compressed ahead of the writer, on any thread, with the
+// bytes and the choice (-lh5-/6/7 or stored) AddMember makes of the same data.
+struct PackedMember {
+  MemberInfo info;
+  std::vector<uint8_t> data;  // what follows the header
+  uint64_t originalSize = 0;
+  uint16_t crc16 = 0;
+  bool stored = false;
+};
+
+// Compresses members as LhaWriter::AddMember does; one per thread, kept
+// for many members (its encoder is made once).
+class MemberPacker {
+ public:
+  explicit MemberPacker(const WriterOptions& options = {});
+  ~MemberPacker();
+  MemberPacker(const MemberPacker&) = delete;
+  MemberPacker& operator=(const MemberPacker&) = delete;
+
+  const WriterOptions& Options() const { return options_; }
+  // A file member (not a directory) of these bytes.
+  Result Pack(const MemberInfo& info, std::span<const uint8_t> input, PackedMember* out);
+
+ private:
+  WriterOptions options_;
+  std::unique_ptr<detail::Lh5Encoder> encoder_;
+  std::vector<uint8_t> chunk_;
 };
 
 class LhaWriter {
@@ -48,6 +78,9 @@ class LhaWriter {
   // is read a second time when the member turns out not to shrink and is
   // stored instead.
   Result AddMember(const MemberInfo& info, ByteSource& data, AddResult* result = nullptr);
+  // Adds a member compressed ahead by a MemberPacker with the same options:
+  // the same bytes AddMember writes for it.
+  Result AddPacked(const PackedMember& member, AddResult* result = nullptr);
   // Copies a member of another archive as it is, header and data (for
   // updating an archive into a new file).
   Result CopyMember(LhaReader& reader, const MemberHeader& member);
@@ -66,6 +99,9 @@ class LhaWriter {
 
  private:
   Result Fail(Result r);
+  // The header fields of a member before its sizes are known.
+  Result Fields(const MemberInfo& info, detail::Level2Fields* f) const;
+  void Done(const detail::Level2Fields& f, uint64_t headerOffset, AddResult* result) const;
   bool Write(const uint8_t* data, size_t size);
   Result StoreFrom(ByteSource& data, uint64_t limit, uint64_t* size, uint16_t* crc);
 

@@ -10,6 +10,8 @@
 #include "archives/ArchiverDll.h"
 #include "common/Cp932.h"
 #include "common/Failure.h"
+#include "common/FileFeed.h"
+#include "common/OrderedWork.h"
 #include "common/Progress.h"
 #include "common/Sources.h"
 #include "common/TempFile.h"
@@ -100,6 +102,20 @@ void RefuseTooLarge(const arc::ParsedLine& line, const std::vector<arc::SourceIt
     }
 }
 
+// Files up to this size are read whole and compressed on a worker while
+// the next ones are read; larger ones are streamed through the writer as
+// they are read, after everything before them is written.
+constexpr uint64_t kAheadUpTo = 4u << 20;
+
+// The packer of the calling worker thread, made once per thread and per
+// method.
+lha::MemberPacker& ThreadPacker(const lha::WriterOptions& options) {
+  thread_local std::unique_ptr<lha::MemberPacker> packer;
+  if (!packer || packer->Options().method != options.method || packer->Options().storeOnly != options.storeOnly)
+    packer = std::make_unique<lha::MemberPacker>(options);
+  return *packer;
+}
+
 uint8_t DosAttributes(const arc::SourceItem& item) {
   uint8_t a = item.directory ? 0x10 : 0x20;
   if ((item.st.st_mode & 0200) == 0) a |= 0x01;
@@ -138,9 +154,21 @@ void Pack(const arc::ParsedLine& line, char command, arc::Report& report) {
 
   arc::Progress progress(arc::Owner());
   progress.Open(line.archive);
-  Rewrite out(posix, line.archive, Options(line));
+  const lha::WriterOptions options = Options(line);
+  Rewrite out(posix, line.archive, options);
+  // Members are independent: small ones are compressed on every core and
+  // written in their order, byte for byte what one core writes. Last, so
+  // that its workers stop before what they use goes.
+  arc::OrderedWork work;
   std::vector<bool> done(kept.size(), false);
   uint64_t members = 0, original = 0, packed = 0;
+  auto written = [&](size_t i, const lha::AddResult& result) {
+    const arc::SourceItem& item = kept[i];
+    ++members;
+    original += result.originalSize;
+    packed += result.compressedSize;
+    report.Member(names[i] + (item.directory ? "\\" : ""), result.originalSize, result.compressedSize, result.method);
+  };
   auto add = [&](size_t i) {
     const arc::SourceItem& item = kept[i];
     done[i] = true;
@@ -156,6 +184,28 @@ void Pack(const arc::ParsedLine& line, char command, arc::Report& report) {
     entry.mtime = item.st.st_mtime;
     entry.directory = item.directory;
     progress.Begin(item.shownName, names[i], entry);
+    if (!item.directory && info.expectedSize <= kAheadUpTo) {
+      auto job = std::make_shared<std::pair<std::vector<uint8_t>, lha::PackedMember>>();
+      job->first.reserve(static_cast<size_t>(info.expectedSize));
+      arc::FeedFile(item, progress, [&job](const uint8_t* data, size_t size) {
+        job->first.insert(job->first.end(), data, data + size);
+      });
+      job->second.info = info;
+      auto status = std::make_shared<lha::Result>(lha::Result::Ok);
+      work.Submit(
+          [job, status, options] {
+            *status = ThreadPacker(options).Pack(job->second.info, job->first, &job->second);
+            std::vector<uint8_t>().swap(job->first);
+          },
+          [&, job, status, i] {
+            out.Check(*status, "cannot add " + kept[i].shownName);
+            lha::AddResult result;
+            out.Check(out.Writer().AddPacked(job->second, &result), "cannot add " + kept[i].shownName);
+            written(i, result);
+          });
+      return;
+    }
+    work.Drain();
     lha::AddResult result;
     if (item.directory) {
       out.Check(out.Writer().AddMember(info, std::span<const uint8_t>(), &result), "cannot add " + item.shownName);
@@ -172,10 +222,7 @@ void Pack(const arc::ParsedLine& line, char command, arc::Report& report) {
                                               ": it grew to 4 GiB or more while it was read, past what its header holds");
       out.Check(r, "cannot add " + item.shownName);
     }
-    ++members;
-    original += result.originalSize;
-    packed += result.compressedSize;
-    report.Member(names[i] + (item.directory ? "\\" : ""), result.originalSize, result.compressedSize, result.method);
+    written(i, result);
   };
   if (existing) {
     StdFile in(posix, "rb");
@@ -194,6 +241,7 @@ void Pack(const arc::ParsedLine& line, char command, arc::Report& report) {
         continue;
       }
       if (it != byKey.end()) done[it->second] = true;
+      work.Drain();
       out.Check(out.Writer().CopyMember(reader, m), "cannot copy " + m.name);
       ++members;
     }
@@ -201,6 +249,7 @@ void Pack(const arc::ParsedLine& line, char command, arc::Report& report) {
   if (command != 'F')
     for (size_t i = 0; i < kept.size(); ++i)
       if (!done[i]) add(i);
+  work.Drain();
   const uint64_t size = out.Commit();
   progress.End();
   report.Totals(members, original, packed);

@@ -223,12 +223,17 @@ int main(int argc, char** argv) {
                 met ? "met" : "MISSED");
   }
   if (want("lha")) {
-    const double lhaSpeed = mb / lhaOurs.cpu;
-    const bool lhaFast = lhaSpeed >= 10.0;
-    ok = ok && lhaFast;
+    // Per core, and what a user waits for on all of them (members are
+    // compressed in parallel).
+    const double perCore = mb / lhaOurs.cpu, wall = mb / lhaOurs.wall;
+    const bool coreFast = perCore >= 10.0, allFast = wall >= 18.0;
+    ok = ok && coreFast && allFast;
     std::printf("%-12s %-18s %5s %13s %13s %7.2f/%7.2f %15s %7ld %6.1f %s%5.1f  %s  (MB/s of processor time)\n",
-                "LHA -lh5-", "speed", "MB/s", "", "", lhaOurs.wall, lhaOurs.cpu, "", lhaOurs.peakMiB, lhaSpeed, ">=",
-                10.0, lhaFast ? "met" : "MISSED");
+                "LHA -lh5-", "speed", "MB/s", "", "", lhaOurs.wall, lhaOurs.cpu, "", lhaOurs.peakMiB, perCore, ">=",
+                10.0, coreFast ? "met" : "MISSED");
+    std::printf("%-12s %-18s %5s %13s %13s %7.2f/%7.2f %15s %7ld %6.1f %s%5.1f  %s  (MB/s of wall-clock time)\n",
+                "LHA -lh5-", "speed", "MB/s", "", "", lhaOurs.wall, lhaOurs.cpu, "", lhaOurs.peakMiB, wall, ">=", 18.0,
+                allFast ? "met" : "MISSED");
   }
   bool bounded = true;
   for (const Row& r : rows) bounded = bounded && r.ours.peakMiB < 256;

@@ -13,6 +13,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/folder/sub" "$work/temp" "$work/plugins"
 # A plug-in folder of its own: the settings the run leaves stay there.
 cp "$build/bin/VxArc.dll" "$work/plugins/"
+# No question about the attachment's size in the message: it would wait for
+# an answer the commands do not give, and nothing would be attached.
+printf '[Options]\r\nWarnSizeMB=0\r\n' > "$work/plugins/VxArc.ini"
 
 # Half random bytes (stored as they are), half text (compresses well), in
 # files of 10 MB.

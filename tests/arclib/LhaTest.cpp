@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ArcTestKit.h"
+#include "lha_writer.h"
 #include "support/Cp932.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,64 @@ TEST_F(LhaLibrary, ArchivesPassLhasaWithCp932NamesAndFitMethods) {
   };
   EXPECT_NE(methodOf("random.bin").find("-lh0-"), std::string::npos) << v.output;
   EXPECT_NE(methodOf("readme.txt").find("-lh5-"), std::string::npos) << v.output;
+}
+
+// Members are compressed on every core and written in their order: the
+// archive is byte for byte the one the writer makes member after member,
+// with small files, files that do not shrink, an empty one, and files on
+// both sides of the size up to which members are read ahead.
+TEST_F(LhaLibrary, PackingOnEveryCoreWritesWhatOneCoreWrites) {
+  arctest::Tree tree;
+  std::string text;
+  for (int i = 0; text.size() < (6u << 20); ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the report\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    tree["p/dir" + std::to_string(i % 3) + "/t" + n + ".txt"] = text.substr(static_cast<size_t>(i) * 977, 1000 + i * 1500);
+    if (i % 5 == 0) tree["p/r" + n + ".bin"] = arctest::RandomBytes(3000 + static_cast<size_t>(i) * 20000, i);
+  }
+  tree["p/empty.txt"] = "";
+  tree["p/at-limit.txt"] = text.substr(0, 4u << 20);
+  tree["p/past-limit.txt"] = text.substr(0, (4u << 20) + 1);
+  tree["p/large.txt"] = text;
+  arctest::WriteTree(drive.Path(), tree);
+  std::string line = "a -+ -x1 -gw3  \"C:\\out\\p.lzh\" \"C:\\p\\\"";
+  std::vector<std::string> names;
+  for (const auto& [path, content] : tree) {
+    std::string name = path.substr(2);
+    for (char& c : name)
+      if (c == '/') c = '\\';
+    names.push_back(name);
+    line += " \"" + name + "\"";
+  }
+  const auto r = Call(unlha, line + " ");
+  ASSERT_EQ(r.code, 0) << r.output;
+
+  std::vector<uint8_t> expected;
+  lha::VectorSink sink(expected);
+  lha::WriterOptions options;
+  options.sizes64 = false;
+  lha::LhaWriter writer(sink, options);
+  for (const std::string& name : names) {
+    std::string posix = name;
+    for (char& c : posix)
+      if (c == '\\') c = '/';
+    struct stat st;
+    ASSERT_EQ(stat(P("p/" + posix).c_str(), &st), 0);
+    const std::string& content = tree.at("p/" + posix);
+    lha::MemberInfo info;
+    info.name = name;
+    info.unixTime = static_cast<uint32_t>(st.st_mtime);
+    info.expectedSize = content.size();
+    ASSERT_EQ(writer.AddMember(info, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()), content.size())),
+              lha::Result::Ok);
+  }
+  ASSERT_EQ(writer.Finish(), lha::Result::Ok);
+  const std::string made = arctest::ReadFileBytes(P("out/p.lzh"));
+  const std::string one(expected.begin(), expected.end());
+  ASSERT_EQ(made.size(), one.size());
+  const auto differ = std::mismatch(made.begin(), made.end(), one.begin());
+  EXPECT_TRUE(differ.first == made.end()) << "the archives differ from byte " << (differ.first - made.begin());
+  EXPECT_EQ(Tool("lha t " + Sh(P("out/p.lzh"))).status, 0);
 }
 
 TEST_F(LhaLibrary, BareNamesForFullPathsAndOtherMethods) {
