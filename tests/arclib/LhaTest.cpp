@@ -68,7 +68,7 @@ TEST_F(LhaLibrary, ArchivesPassLhasaWithCp932NamesAndFitMethods) {
 TEST_F(LhaLibrary, PackingOnEveryCoreWritesWhatOneCoreWrites) {
   arctest::Tree tree;
   std::string text;
-  for (int i = 0; text.size() < (6u << 20); ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the report\n";
+  for (unsigned i = 0; text.size() < (6u << 20); ++i) text += "line " + std::to_string(i * 7919u % 1000u) + " of the report\n";
   for (int i = 0; i < 40; ++i) {
     const std::string n = std::to_string(i);
     tree["p/dir" + std::to_string(i % 3) + "/t" + n + ".txt"] = text.substr(static_cast<size_t>(i) * 977, 1000 + i * 1500);

@@ -625,6 +625,9 @@ WT_TEST(ProgressWindowCancelKeepsTheDialog) {
     WT_CHECK(SendMessageA(bar, PBM_GETPOS, 0, 0) < 1000);
     WT_CHECK(FindChild(progress, "movie.zip", "Static") != nullptr);
     WT_CHECK(FindChild(progress, "movie.avi", "Static") != nullptr);
+    // Above the compose window, which waits meanwhile.
+    WT_CHECK(GetWindow(progress, GW_OWNER) == session.Compose.Handle());
+    WT_CHECK(!IsWindowEnabled(session.Compose.Handle()));
     WT_CHECK(Screenshot(progress, ScreenshotFolder() + "\\progress.png"));
     PostClick(FindChild(progress, "キャンセル", "Button"));
     WT_CHECK(WaitFor([&] { return IsWindowVisible(dialog) != FALSE; }));
@@ -637,6 +640,7 @@ WT_TEST(ProgressWindowCancelKeepsTheDialog) {
     WT_CHECK(WaitGone(dialog));
   });
   WT_CHECK(session.Compose.Attachments().empty());
+  WT_CHECK(IsWindowEnabled(session.Compose.Handle()));
   bool cancelled = false;
   for (const TArchiverCall& call : ArchiverCalls()) cancelled = cancelled || call.Text == "cancelled";
   WT_CHECK(cancelled);
