@@ -626,7 +626,10 @@ WT_TEST(ProgressWindowCancelKeepsTheDialog) {
     WT_CHECK(FindChild(progress, "movie.zip", "Static") != nullptr);
     WT_CHECK(FindChild(progress, "movie.avi", "Static") != nullptr);
     // Above the compose window, which waits meanwhile.
-    WT_CHECK(GetWindow(progress, GW_OWNER) == session.Compose.Handle());
+    {
+      const HWND owner = GetWindow(progress, GW_OWNER);
+      WT_EQ(owner == nullptr ? std::string("(none)") : ClassOf(owner) + " " + Text(owner), ClassOf(session.Compose.Handle()) + " " + Text(session.Compose.Handle()));
+    }
     WT_CHECK(!IsWindowEnabled(session.Compose.Handle()));
     WT_CHECK(Screenshot(progress, ScreenshotFolder() + "\\progress.png"));
     PostClick(FindChild(progress, "キャンセル", "Button"));

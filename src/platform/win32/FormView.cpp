@@ -632,6 +632,11 @@ bool TFormView::Open() {
   // window of the thread waits until it closes.
   FActive = GetActiveWindow();
   HWND owner = FActive;
+  // No window is active once the form that was has hidden itself (the
+  // dialog while its archive is made): the form's owner leads to the
+  // window it stood above.
+  if (owner == nullptr || owner == FFrame)
+    if (const auto* ownerForm = dynamic_cast<const vx::TForm*>(FForm.GetOwner())) owner = ownerForm->Handle();
   while (owner != nullptr && (owner == FFrame || !IsWindowVisible(owner))) owner = GetWindow(owner, GW_OWNER);
   SetWindowLongPtrA(FFrame, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   FDisabled.clear();
