@@ -158,7 +158,12 @@ void TZipListForm::AttachFolder(const std::string& Folder) {
     // An answer with no name in it is taken as Cancel, whichever view asked:
     // otherwise the archive would be named after its extension alone.
     std::string name;
-    if (!InputQuery(Handle(), kNameCaption, kNamePrompt, name) || ExtractFileName(name).empty()) return;
+    if (!InputQuery(Handle(), kNameCaption, kNamePrompt, name) || ExtractFileName(name).empty()) {
+      // Nothing is made; the list must not keep names relative to a folder
+      // that an attach without it would look for elsewhere.
+      RestoreListAndName();
+      return;
+    }
     FileNameEdit->Text = ExtractFileName(name);
   } else {
     FileNameEdit->Text = ExtractFileName(folder);

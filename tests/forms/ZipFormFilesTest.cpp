@@ -208,21 +208,27 @@ TEST_F(FileList, DriveRootAsksForTheArchiveName) {
 
 // Cancel, and an answer that holds no name (nothing, or a folder alone),
 // make nothing: the name would be the extension alone.
-TEST_F(FileList, DriveRootNameCancelledOrEmptyStopsWithRelativePaths) {
+// Nothing is made, and the list is what it was before the folder was
+// chosen: the folder's names relative to the root would name other files
+// in an attach without it.
+TEST_F(FileList, DriveRootNameCancelledOrEmptyBringsBackTheListAsItWas) {
   for (const char* answer : {static_cast<const char*>(nullptr), "", "sub\\"}) {
     SCOPED_TRACE(answer == nullptr ? "cancel" : answer);
     TZipListForm& f = Dialog();
     File("a.txt");
     File("sub/b.txt");
+    File("kept/c.txt");
     f.UserClick(f.ZipRadioButton);
+    ui_.AnswerOpen({C("kept/c.txt")});
+    f.UserClick(f.AddButton);
     ui_.AnswerFolder("C:\\");
     if (answer == nullptr)
       ui_.CancelInput();
     else
       ui_.AnswerInput(answer);
     EXPECT_FALSE(EndsDialog([&] { f.UserClick(f.FolderAttachButton); })) << "the dialog stays open";
-    EXPECT_EQ(Items(), (Strings{"a.txt", "sub\\b.txt"}));
-    EXPECT_EQ(f.FileNameEdit->Text, "");
+    EXPECT_EQ(Items(), (Strings{C("kept/c.txt")}));
+    EXPECT_EQ(f.FileNameEdit->Text, "c.zip");
     EXPECT_TRUE(f.ZipFileName().empty());
     EXPECT_TRUE(arctest::Calls().empty());
     EXPECT_TRUE(ui_.Boxes().empty());
