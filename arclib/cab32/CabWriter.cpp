@@ -12,13 +12,13 @@
 #include <memory>
 
 #include "archives/ArchiverDll.h"
-#include "common/DeflatePiece.h"
-#include "common/DosTime.h"
-#include "common/Failure.h"
-#include "common/FileFeed.h"
-#include "common/LittleEndian.h"
-#include "common/OrderedWork.h"
-#include "common/TempFile.h"
+#include "filters/DeflatePiece.h"
+#include "archive/DosTime.h"
+#include "command/Failure.h"
+#include "archive/FileFeed.h"
+#include "archive/LittleEndian.h"
+#include "filters/OrderedWork.h"
+#include "os/TempFile.h"
 
 namespace cab32 {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "archives/ArchiverDll.h"
-#include "common/ArchiveReader.h"
-#include "common/Failure.h"
-#include "common/WinNames.h"
+#include "archive/ArchiveReader.h"
+#include "command/Failure.h"
+#include "os/WinNames.h"
 #include "tar32/TarBlocks.h"
 
 namespace tar32 {

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "archives/ArchiverDll.h"
-#include "common/Failure.h"
+#include "command/Failure.h"
 #include "tar32/TarBlocks.h"
 
 namespace tar32 {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "archives/ArchiverDll.h"
-#include "common/Failure.h"
-#include "common/WinNames.h"
-#include "lh5_decoder.h"
-#include "lha_io.h"
+#include "command/Failure.h"
+#include "os/WinNames.h"
+#include "Lh5Decoder.h"
+#include "LhaIo.h"
 
 namespace unarj32 {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "archives/ArchiverDll.h"
-#include "common/Failure.h"
+#include "command/Failure.h"
 
 namespace unlha32 {
 

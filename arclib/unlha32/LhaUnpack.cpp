@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "archives/ArchiverDll.h"
-#include "common/Cp932.h"
-#include "common/Extractor.h"
-#include "common/Failure.h"
-#include "common/Progress.h"
-#include "common/SfxStub.h"
-#include "common/WinNames.h"
+#include "text/Cp932.h"
+#include "archive/Extractor.h"
+#include "command/Failure.h"
+#include "command/Progress.h"
+#include "archive/SfxStub.h"
+#include "os/WinNames.h"
 #include "unlha32/LhaCommand.h"
 #include "unlha32/LhaFiles.h"
 

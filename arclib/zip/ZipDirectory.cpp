@@ -9,9 +9,9 @@
 #include <ctime>
 
 #include "archives/ArchiverDll.h"
-#include "common/Failure.h"
-#include "common/TempFile.h"
-#include "common/WinNames.h"
+#include "command/Failure.h"
+#include "os/TempFile.h"
+#include "os/WinNames.h"
 
 namespace zip {
 

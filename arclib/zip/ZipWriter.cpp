@@ -12,11 +12,11 @@
 #include <ctime>
 
 #include "archives/ArchiverDll.h"
-#include "common/DeflatePiece.h"
-#include "common/DosTime.h"
-#include "common/Failure.h"
-#include "common/LittleEndian.h"
-#include "common/WinNames.h"
+#include "filters/DeflatePiece.h"
+#include "archive/DosTime.h"
+#include "command/Failure.h"
+#include "archive/LittleEndian.h"
+#include "os/WinNames.h"
 
 namespace zip {
 

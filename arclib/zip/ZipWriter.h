@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/OrderedWork.h"
-#include "common/TempFile.h"
+#include "filters/OrderedWork.h"
+#include "os/TempFile.h"
 
 namespace zip {
 
