@@ -1,9 +1,5 @@
 #include "archive/ArchiveReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <zlib.h>
 
 #include <cerrno>
@@ -69,20 +65,18 @@ Failure OpenFailure(const std::string& why) {
 }  // namespace
 
 ArchiveReader::ArchiveReader(const std::string& posixPath, ReadFormat format, uint64_t offset) : base_(offset) {
-  fd_ = open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive " + Cp932ForReport(posixPath));
-  struct stat st;
-  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd_);
-    fd_ = -1;
+  fd_.Reset(OpenForReading(posixPath));
+  if (!fd_.IsOpen()) throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive " + Cp932ForReport(posixPath));
+  FileStatus st;
+  if (!StatusOf(fd_.Get(), st) || !st.IsRegular()) {
+    fd_.Reset();
     throw Failure(ARCERR_ARC_FILE_OPEN, "not a file: " + Cp932ForReport(posixPath));
   }
-  size_ = static_cast<uint64_t>(st.st_size) > base_ ? static_cast<uint64_t>(st.st_size) - base_ : 0;
+  size_ = st.size > base_ ? st.size - base_ : 0;
   buffer_.resize(1 << 16);
   archive_ = archive_read_new();
   if (archive_ == nullptr) {
-    close(fd_);
-    fd_ = -1;
+    fd_.Reset();
     throw Failure(ARCERR_ENOUGH_MEMORY, "out of memory");
   }
   SupportFormat(archive_, format);
@@ -94,8 +88,7 @@ ArchiveReader::ArchiveReader(const std::string& posixPath, ReadFormat format, ui
     const std::string why = archive_error_string(archive_) ? archive_error_string(archive_) : "unknown format";
     archive_read_free(archive_);
     archive_ = nullptr;
-    close(fd_);
-    fd_ = -1;
+    fd_.Reset();
     throw OpenFailure(why);
   }
 }
@@ -103,8 +96,8 @@ ArchiveReader::ArchiveReader(const std::string& posixPath, ReadFormat format, ui
 ArchiveReader::ArchiveReader(const std::vector<std::string>& volumes, ReadFormat format) {
   std::vector<const char*> names;
   for (const std::string& v : volumes) {
-    struct stat st;
-    if (stat(v.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    FileStatus st;
+    if (!StatusOf(v, st) || !st.IsRegular())
       throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive " + Cp932ForReport(v));
     names.push_back(v.c_str());
   }
@@ -144,7 +137,6 @@ void ArchiveReader::RethrowFromSource() {
 
 ArchiveReader::~ArchiveReader() {
   if (archive_ != nullptr) archive_read_free(archive_);
-  if (fd_ >= 0) close(fd_);
 }
 
 la_ssize_t ArchiveReader::ReadCallback(struct archive*, void* self, const void** buffer) {
@@ -161,13 +153,10 @@ la_ssize_t ArchiveReader::ReadCallback(struct archive*, void* self, const void**
   *buffer = r->buffer_.data();
   if (r->position_ >= r->size_) return 0;
   const size_t want = static_cast<size_t>(std::min<uint64_t>(r->buffer_.size(), r->size_ - r->position_));
-  for (;;) {
-    const ssize_t n = pread(r->fd_, r->buffer_.data(), want, static_cast<off_t>(r->base_ + r->position_));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    r->position_ += static_cast<uint64_t>(n);
-    return n;
-  }
+  const int64_t n = ReadAt(r->fd_.Get(), r->buffer_.data(), want, r->base_ + r->position_);
+  if (n < 0) return -1;
+  r->position_ += static_cast<uint64_t>(n);
+  return static_cast<la_ssize_t>(n);
 }
 
 la_int64_t ArchiveReader::SkipCallback(struct archive*, void* self, la_int64_t request) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command/EntryInfo.h"
+#include "os/Files.h"
 #include "os/Locale.h"
 
 namespace arc {
@@ -66,7 +67,7 @@ class ArchiveReader {
 
   Utf8Locale locale_;
   struct archive* archive_ = nullptr;
-  int fd_ = -1;
+  ScopedFd fd_;
   uint64_t base_ = 0;
   uint64_t position_ = 0;  // relative to base_
   uint64_t size_ = 0;      // of the part behind base_

@@ -1,30 +1,15 @@
 #include "archive/ArchiveWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "archives/ArchiverDll.h"
 #include "archive/ArchiveReader.h"
 #include "command/Failure.h"
+#include "os/Files.h"
 #include "os/WinNames.h"
 
 namespace arc {
-
-namespace {
-
-// Closes a file descriptor on every path.
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-}  // namespace
 
 ArchiveWriter::ArchiveWriter(const std::string& archivePosix, const std::string& shownName,
                              const std::function<void(struct archive*)>& configure,
@@ -91,10 +76,10 @@ void ArchiveWriter::Check(int result, const std::string& what) {
 }
 
 uint64_t ArchiveWriter::Add(const SourceItem& item, Progress& progress) {
-  FdCloser in{-1};
+  ScopedFd in;
   if (!item.directory) {
-    in.fd = open(item.posixPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in.fd < 0)
+    in.Reset(OpenForReading(item.posixPath));
+    if (!in.IsOpen())
       throw Failure(ARCERR_FILE_OPEN, "cannot read the file " + item.shownName + ": " + std::strerror(errno));
   }
   archive_entry* entry = archive_entry_new();
@@ -103,7 +88,10 @@ uint64_t ArchiveWriter::Add(const SourceItem& item, Progress& progress) {
     archive_entry* e;
     ~EntryFree() { archive_entry_free(e); }
   } freeEntry{entry};
-  archive_entry_copy_stat(entry, &item.st);
+  archive_entry_set_filetype(entry, item.directory ? AE_IFDIR : AE_IFREG);
+  archive_entry_set_perm(entry, item.status.permissions & 07777);
+  archive_entry_set_size(entry, static_cast<la_int64_t>(item.status.size));
+  archive_entry_set_mtime(entry, item.status.mtime, 0);
   archive_entry_set_uid(entry, 0);
   archive_entry_set_gid(entry, 0);
   archive_entry_update_pathname_utf8(entry, item.directory ? (item.name + "/").c_str() : item.name.c_str());
@@ -112,10 +100,10 @@ uint64_t ArchiveWriter::Add(const SourceItem& item, Progress& progress) {
   try {
     Check(archive_write_header(archive_, entry), "cannot write " + shown_);
     if (!item.directory) {
-      const uint64_t expected = static_cast<uint64_t>(item.st.st_size);
+      const uint64_t expected = item.status.size;
       while (done < expected) {
-        const ssize_t n =
-            ReadSome(in.fd, buffer_.data(), static_cast<size_t>(std::min<uint64_t>(buffer_.size(), expected - done)));
+        const int64_t n =
+            ReadSome(in.Get(), buffer_.data(), static_cast<size_t>(std::min<uint64_t>(buffer_.size(), expected - done)));
         if (n < 0) throw Failure(ARCERR_CANNOT_READ, "cannot read the file " + item.shownName + ": " + std::strerror(errno));
         if (n == 0) break;  // the file shrank: the archive pads the member
         if (archive_write_data(archive_, buffer_.data(), static_cast<size_t>(n)) < 0) Fail("cannot write " + shown_);
@@ -162,8 +150,8 @@ void ArchiveWriter::FinishEntry() {
 uint64_t ArchiveWriter::Commit() {
   Check(archive_write_close(archive_), "cannot write " + shown_);
   if (stage_) stage_->Finish();
-  struct stat st;
-  const uint64_t size = fstat(file_.Fd(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  FileStatus st;
+  const uint64_t size = StatusOf(file_.Fd(), st) ? st.size : 0;
   if (!file_.Commit()) throw WriteFailure(shown_);
   return size;
 }

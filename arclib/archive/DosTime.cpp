@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "os/Files.h"
+
 namespace arc {
 
 void ToDosTime(std::time_t t, uint16_t& time, uint16_t& date) {
   struct tm tm {};
-  localtime_r(&t, &tm);
+  LocalTime(t, tm);
   if (tm.tm_year < 80) {
     date = (1 << 5) | 1;
     time = 0;

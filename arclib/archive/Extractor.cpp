@@ -1,9 +1,5 @@
 #include "archive/Extractor.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +8,7 @@
 #include "text/Cp932.h"
 #include "command/Failure.h"
 #include "archive/SafePath.h"
+#include "os/Files.h"
 #include "os/TempFile.h"
 #include "text/Wildcard.h"
 #include "os/WinNames.h"
@@ -22,16 +19,10 @@ namespace {
 
 // The bytes of a file this run wrote, for a hard link to it.
 void ReadFile(const std::string& path, const std::string& shown, const std::function<void(const void*, size_t)>& sink) {
-  struct Fd {
-    int fd;
-    ~Fd() {
-      if (fd >= 0) close(fd);
-    }
-  } in{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+  const ScopedFd in(OpenForReading(path, false));
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const ssize_t n = in.fd < 0 ? -1 : read(in.fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = in.IsOpen() ? ReadSome(in.Get(), buffer.data(), buffer.size()) : -1;
     if (n < 0) throw Failure(ARCERR_CANNOT_READ, "cannot read " + shown + ": " + std::strerror(errno));
     if (n == 0) return;
     sink(buffer.data(), static_cast<size_t>(n));
@@ -95,13 +86,13 @@ void Extractor::Extract(const MemberToExtract& member, const DataReader& data) {
   if (!Destination(member, path)) return;
   if (member.kind == Kind::Directory) return;
   const std::string shown = Cp932ForReport(member.name);
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
+  FileStatus st;
+  if (StatusOf(path, st, false)) {
+    if (st.IsDirectory()) {
       Refuse(member, "a directory of that name exists");
       return;
     }
-    if (!rules_.overwrite || (rules_.newerOnly && member.info.mtime <= st.st_mtime)) {
+    if (!rules_.overwrite || (rules_.newerOnly && member.info.mtime <= st.mtime)) {
       report_.Line("Skipped: " + shown + " (exists)");
       return;
     }
@@ -127,18 +118,14 @@ void Extractor::Extract(const MemberToExtract& member, const DataReader& data) {
   (copy ? copy : data)([&](const void* block, size_t size) {
     // A hole of a sparse member (no data) stays a hole in the file.
     endsInHole = block == nullptr;
-    if (block == nullptr ? lseek(out.Fd(), static_cast<off_t>(size), SEEK_CUR) < 0
-                         : !WriteAll(out.Fd(), block, size))
+    if (block == nullptr ? !SkipAhead(out.Fd(), size) : !WriteAll(out.Fd(), block, size))
       throw WriteFailure(shown);
     written += size;
     progress_.Step(written);
   });
-  if (endsInHole && ftruncate(out.Fd(), static_cast<off_t>(written)) != 0)
+  if (endsInHole && !Truncate(out.Fd(), written))
     throw WriteFailure(shown);
-  if (member.info.mtime != 0) {
-    struct timespec times[2] = {{member.info.mtime, 0}, {member.info.mtime, 0}};
-    futimens(out.Fd(), times);
-  }
+  if (member.info.mtime != 0) SetModifiedTime(out.Fd(), member.info.mtime);
   if (!out.Commit()) throw WriteFailure(shown);
   written_.insert(path);
   ++files_;
@@ -154,9 +141,9 @@ bool Extractor::WrittenBefore(const std::string& nameUtf8, std::string& path) {
   if (rules_.junkPaths) parts = {parts.back()};
   path = rules_.destination;
   for (const std::string& part : parts) path += (path.empty() || path.back() != '/') ? "/" + part : part;
-  struct stat st;
+  FileStatus st;
   // Only a file this run wrote, still a plain file: never one the user had.
-  return written_.count(path) != 0 && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return written_.count(path) != 0 && StatusOf(path, st, false) && st.IsRegular();
 }
 
 void Extractor::Finish() {

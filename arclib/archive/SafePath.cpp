@@ -1,9 +1,9 @@
 #include "archive/SafePath.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "os/Files.h"
 
 namespace arc {
 
@@ -16,26 +16,26 @@ bool IsDriveLetter(const std::string& part) {
 
 // A real directory at path (made when missing); links are refused.
 bool EnsureDirectory(const std::string& path, std::string& reason) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
+  FileStatus st;
+  if (!StatusOf(path, st, false)) {
     if (errno != ENOENT) {
       reason = std::strerror(errno);
       return false;
     }
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (!MakeDirectory(path) && errno != EEXIST) {
       reason = std::string("cannot make directory: ") + std::strerror(errno);
       return false;
     }
-    if (lstat(path.c_str(), &st) != 0) {
+    if (!StatusOf(path, st, false)) {
       reason = std::strerror(errno);
       return false;
     }
   }
-  if (S_ISLNK(st.st_mode)) {
+  if (st.IsLink()) {
     reason = "a link stands in the path";
     return false;
   }
-  if (!S_ISDIR(st.st_mode)) {
+  if (!st.IsDirectory()) {
     reason = "a file stands where a directory is needed";
     return false;
   }
@@ -83,13 +83,13 @@ std::string RootRemovedLine(const std::string& root) {
 bool MakeDirectories(const std::string& root, const std::vector<std::string>& parts,
                      bool allAreDirectories, std::string& path, std::string& reason) {
   // The destination itself is the caller's choice and may be a link.
-  struct stat st;
-  if (stat(root.c_str(), &st) != 0) {
-    if (mkdir(root.c_str(), 0777) != 0 && errno != EEXIST) {
+  FileStatus st;
+  if (!StatusOf(root, st)) {
+    if (!MakeDirectory(root) && errno != EEXIST) {
       reason = std::string("cannot make the destination: ") + std::strerror(errno);
       return false;
     }
-  } else if (!S_ISDIR(st.st_mode)) {
+  } else if (!st.IsDirectory()) {
     reason = "the destination is not a directory";
     return false;
   }

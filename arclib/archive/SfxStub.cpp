@@ -1,9 +1,5 @@
 #include "archive/SfxStub.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +8,7 @@
 #include "archives/ArchiverDll.h"
 #include "text/Cp932.h"
 #include "command/Failure.h"
+#include "os/Files.h"
 #include "os/TempFile.h"
 #include "os/WinNames.h"
 
@@ -20,34 +17,23 @@ namespace arc {
 namespace {
 
 void CopyInto(int out, const std::string& path, const std::string& shown) {
-  const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw Failure(ARCERR_FILE_OPEN, "cannot read " + shown + ": " + std::strerror(errno));
+  const ScopedFd in(OpenForReading(path));
+  if (!in.IsOpen()) throw Failure(ARCERR_FILE_OPEN, "cannot read " + shown + ": " + std::strerror(errno));
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const ssize_t n = ReadSome(in, buffer.data(), buffer.size());
+    const int64_t n = ReadSome(in.Get(), buffer.data(), buffer.size());
     if (n < 0) {
-      close(in);
       throw Failure(ARCERR_CANNOT_READ, "cannot read " + shown);
     }
     if (n == 0) break;
     if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
       const int error = errno;
-      close(in);
       throw Failure(WriteErrorCode(error), "cannot write the program: " + std::string(std::strerror(error)));
     }
   }
-  close(in);
 }
 
 }  // namespace
-
-std::string LibraryDirectory() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&LibraryDirectory), &info) == 0 || info.dli_fname == nullptr) return ".";
-  std::string path = info.dli_fname;
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
 
 void WriteSfxProgram(const std::string& stubPosix, const std::string& archivePosix,
                      const std::string& programPosix, const std::string& programShown) {

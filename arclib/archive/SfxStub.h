@@ -8,8 +8,6 @@
 
 namespace arc {
 
-// The directory of the library this code is linked into.
-std::string LibraryDirectory();
 // Writes stub + archive to program (through a temporary file) and marks it
 // executable. Throws Failure naming what cannot be read or written.
 void WriteSfxProgram(const std::string& stubPosix, const std::string& archivePosix,

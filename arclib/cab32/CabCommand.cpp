@@ -8,6 +8,7 @@
 #include "command/Failure.h"
 #include "command/Progress.h"
 #include "archive/SfxStub.h"
+#include "os/Files.h"
 #include "command/Sources.h"
 #include "command/Switches.h"
 #include "os/WinNames.h"

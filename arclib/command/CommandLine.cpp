@@ -5,6 +5,7 @@
 
 #include "archives/ArchiverDll.h"
 #include "command/Failure.h"
+#include "os/Files.h"
 #include "os/WinNames.h"
 
 namespace arc {
@@ -37,7 +38,7 @@ std::vector<Token> Tokenize(const std::string& line) {
 std::vector<std::string> ReadResponseFile(const std::string& winPath) {
   std::string posix;
   std::ifstream in;
-  if (PosixPathOf(winPath, posix)) in.open(posix, std::ios::binary);
+  if (PosixPathOf(winPath, posix)) in.open(StreamPath(posix), std::ios::binary);
   if (!in) throw Failure(ARCERR_RESPONSE_READ, "cannot read the response file " + winPath);
   std::vector<std::string> names;
   std::string line;

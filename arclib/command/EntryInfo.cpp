@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "os/Files.h"
 #include "text/Cp932.h"
 
 namespace arc {
@@ -22,7 +23,7 @@ DWORD Clamp32(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<D
 
 void DosDateTime(time_t t, WORD& date, WORD& time) {
   struct tm tm {};
-  localtime_r(&t, &tm);
+  LocalTime(t, tm);
   int year = tm.tm_year + 1900;
   if (year < 1980) {
     date = (0 << 9) | (1 << 5) | 1;

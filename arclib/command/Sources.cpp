@@ -1,7 +1,5 @@
 #include "command/Sources.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <set>
 
@@ -25,14 +23,8 @@ std::string JoinPosix(const std::string& dir, const std::string& name) {
 
 // Children of a directory, sorted by name; "." and ".." left out.
 std::vector<std::string> ReadDirectory(const std::string& posixDir, const std::string& shown) {
-  DIR* d = opendir(posixDir.c_str());
-  if (d == nullptr) throw Failure(ARCERR_FILE_OPEN, "cannot read the directory " + shown);
   std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  closedir(d);
+  if (!ListDirectory(posixDir, names)) throw Failure(ARCERR_FILE_OPEN, "cannot read the directory " + shown);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -42,17 +34,17 @@ class Collector {
   Collector(const SourceRules& rules, std::vector<SourceItem>& out) : rules_(rules), out_(out) {}
 
   // One file or directory found on disk; `name` is its archive name.
-  void AddPath(const std::string& posix, const std::string& name, const struct stat& st) {
+  void AddPath(const std::string& posix, const std::string& name, const FileStatus& status) {
     SourceItem item;
     item.posixPath = posix;
     item.name = name;
     item.shownName = Cp932ForReport(name);
-    item.directory = S_ISDIR(st.st_mode);
-    item.st = st;
+    item.directory = status.IsDirectory();
+    item.status = status;
     if (item.directory) {
       if (rules_.directoryEntries && rules_.keepPaths && !name.empty()) Push(item);
       if (rules_.expandDirectories) Walk(posix, name, nullptr);
-    } else if (S_ISREG(st.st_mode)) {
+    } else if (status.IsRegular()) {
       Push(item);
     }
   }
@@ -62,12 +54,11 @@ class Collector {
   void Walk(const std::string& posixDir, const std::string& dirName, const std::string* pattern) {
     for (const std::string& child : ReadDirectory(posixDir, Cp932ForReport(dirName.empty() ? posixDir : dirName))) {
       const std::string posix = JoinPosix(posixDir, child);
-      struct stat lst, st;
-      if (lstat(posix.c_str(), &lst) != 0) continue;
-      const bool link = S_ISLNK(lst.st_mode);
-      if (stat(posix.c_str(), &st) != 0) continue;  // a dangling link
+      FileStatus own, st;
+      if (!StatusOf(posix, own, false)) continue;
+      if (!StatusOf(posix, st)) continue;  // a dangling link
       // Linked directories are not entered: no cycles, nothing outside.
-      if (link && S_ISDIR(st.st_mode)) continue;
+      if (own.IsLink() && st.IsDirectory()) continue;
       const std::string name = rules_.keepPaths ? JoinName(dirName, child) : child;
       if (pattern == nullptr) {
         AddPath(posix, name, st);
@@ -77,7 +68,7 @@ class Collector {
       if (ToCp932(child, cp932) && MatchWildcard(*pattern, cp932, rules_.wildcardClasses)) {
         ++matches_;
         AddPath(posix, name, st);
-      } else if (rules_.recurseWildcards && S_ISDIR(st.st_mode)) {
+      } else if (rules_.recurseWildcards && st.IsDirectory()) {
         Walk(posix, rules_.keepPaths ? JoinName(dirName, child) : std::string(), pattern);
       }
     }
@@ -141,9 +132,9 @@ std::vector<SourceItem> CollectSources(const std::string& baseDirWin, const std:
         rules.wildcardClasses ? UnescapeClasses(joined) : joined;
     // A literal file wins over a pattern reading of its name ("a[1].txt").
     std::string posix;
-    struct stat st;
+    FileStatus st;
     const std::string full = FullWinPath(joinedLiteral);
-    if (PosixPathOf(full, posix) && stat(posix.c_str(), &st) == 0) {
+    if (PosixPathOf(full, posix) && StatusOf(posix, st)) {
       collector.AddPath(posix, StoredName(full, anchor, rules.keepPaths, rawArg), st);
       continue;
     }
@@ -151,7 +142,7 @@ std::vector<SourceItem> CollectSources(const std::string& baseDirWin, const std:
     const size_t cut = full.size() - SplitPath(full).back().size();
     const std::string dirFull = FullWinPath(full.substr(0, cut));
     std::string posixDir;
-    if (!PosixPathOf(dirFull, posixDir) || stat(posixDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!PosixPathOf(dirFull, posixDir) || !StatusOf(posixDir, st) || !st.IsDirectory())
       throw Failure(ARCERR_FILE_OPEN, "cannot find the directory of " + rawArg);
     const std::string dirName = rules.keepPaths ? StoredName(dirFull, anchor, true, rawArg) : std::string();
     const size_t before = collector.matches_;

@@ -2,10 +2,10 @@
 // trees, each with the name it gets inside the archive.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
+
+#include "os/Files.h"
 
 namespace arc {
 
@@ -14,7 +14,7 @@ struct SourceItem {
   std::string name;        // name in the archive: UTF-8, '/' separated
   std::string shownName;   // code page 932 name for reports
   bool directory = false;
-  struct stat st {};       // of the file itself (links followed)
+  FileStatus status;       // of the file itself (links followed)
 };
 
 struct SourceRules {

@@ -2,8 +2,6 @@
 // libraries that locale is UTF-8, whatever the host program set.
 #pragma once
 
-#include <locale.h>
-
 namespace arc {
 
 class Utf8Locale {
@@ -14,7 +12,7 @@ class Utf8Locale {
   Utf8Locale& operator=(const Utf8Locale&) = delete;
 
  private:
-  locale_t previous_ = nullptr;
+  void* previous_ = nullptr;
 };
 
 }  // namespace arc

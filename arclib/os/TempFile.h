@@ -3,10 +3,10 @@
 // file in place of a good one.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
+
+#include "os/Files.h"
 
 namespace arc {
 
@@ -17,8 +17,9 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  // Creates the temporary file in the target's directory. False with errno.
-  bool Open(const std::string& target, mode_t mode = 0666);
+  // Creates the temporary file in the target's directory; the target gets
+  // these permission bits (less the process's mask). False with errno.
+  bool Open(const std::string& target, uint32_t permissions = 0666);
   int Fd() const { return fd_; }
   const std::string& Path() const { return path_; }
   // Closes and renames over the target. False with errno (the temporary
@@ -31,14 +32,7 @@ class TempFile {
   std::string target_;
   std::string path_;
   int fd_ = -1;
-  mode_t mode_ = 0666;
+  uint32_t permissions_ = 0666;
 };
-
-// Writes all bytes; false with errno (ENOSPC when the disk is full).
-bool WriteAll(int fd, const void* data, size_t size);
-// Writes all bytes at that offset (the file position stays); false with errno.
-bool WriteAllAt(int fd, const void* data, size_t size, uint64_t at);
-// Reads up to size bytes, retrying on interruption; -1 with errno.
-ssize_t ReadSome(int fd, void* data, size_t size);
 
 }  // namespace arc

@@ -99,9 +99,9 @@ void Create(const arc::ParsedLine& line, arc::Report& report) {
   for (const arc::SourceItem& item : items) {
     arc::EntryInfo info;
     info.name = arc::Cp932ForReport(item.name);
-    info.original = item.directory ? 0 : static_cast<uint64_t>(item.st.st_size);
+    info.original = item.directory ? 0 : static_cast<uint64_t>(item.status.size);
     info.packed = info.original;
-    info.mtime = item.st.st_mtime;
+    info.mtime = item.status.mtime;
     info.directory = item.directory;
     progress.Begin(item.shownName, info.name, info);
     const uint64_t size = writer.Add(item, progress);

@@ -1,4 +1,7 @@
+// The POSIX side of os/Locale.h: a thread locale of UTF-8.
 #include "os/Locale.h"
+
+#include <locale.h>
 
 namespace arc {
 
@@ -19,7 +22,7 @@ Utf8Locale::Utf8Locale() {
 }
 
 Utf8Locale::~Utf8Locale() {
-  if (previous_ != nullptr) uselocale(previous_);
+  if (previous_ != nullptr) uselocale(static_cast<locale_t>(previous_));
 }
 
 }  // namespace arc
