@@ -50,9 +50,10 @@ test-asan: build-asan
 test-main: build
 	ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure
 
-# The Windows product: the release VxArc.dll (i686) checked with objdump,
-# and the x86_64 build's tests run under Wine and Xvfb (screenshots in
-# build-win64/screenshots).
+# The Windows product: the third-party libraries of both targets linked into
+# a small program (system DLLs only; the x86_64 one reads archives under
+# Wine), the release VxArc.dll (i686) checked with objdump, and the x86_64
+# build's tests run under Wine and Xvfb (screenshots in build-win64/screenshots).
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 build-win32: deps-win
@@ -78,6 +79,7 @@ test-dist: dist
 	python3 scripts/check-dist.py $(DIST_ZIP) $(WIN32_BUILD)/bin/VxArc.dll .
 
 test-win: build-win
+	bash scripts/check-deps-win.sh
 	bash scripts/check-dll.sh $(WIN32_BUILD)/bin/VxArc.dll
 	bash scripts/wine-test.sh $(WIN64_BUILD)
 

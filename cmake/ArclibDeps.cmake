@@ -52,9 +52,6 @@ if(WIN32)
     INTERFACE_INCLUDE_DIRECTORIES /usr/${ARCDEPS_TRIPLE}/include)
   arcdeps_cached(ArcDeps::deflate libdeflate libdeflate.a)
   arcdeps_cached(ArcDeps::bzip2 bzip2 libbz2.a)
-  # Without BZ_EXPORT, bzlib.h on Windows declares pointers to the functions
-  # of a DLL loaded at run time.
-  set_property(TARGET ArcDeps::bzip2 PROPERTY INTERFACE_COMPILE_DEFINITIONS BZ_EXPORT)
   arcdeps_cached(ArcDeps::libarchive libarchive libarchive.a)
   set_property(TARGET ArcDeps::libarchive PROPERTY INTERFACE_LINK_LIBRARIES ArcDeps::bzip2 ArcDeps::zlib)
 else()

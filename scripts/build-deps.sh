@@ -137,14 +137,11 @@ target_tools() {
 }
 
 # bzip2: the library's seven units, built as the static libbz2.a. On Windows
-# bzlib.h declares plain (WINAPI) functions only with BZ_EXPORT, which every
-# user of this build defines too.
+# its functions are WINAPI (stdcall on i686), as bzlib.h declares them.
 recipe_bzip2() {
-  local defines=""
-  case "$target" in *-w64-mingw32) defines="-DBZ_EXPORT" ;; esac
   mkdir -p "$prefix/include" "$prefix/lib" "$build"
   for unit in blocksort huffman crctable randtable compress decompress bzlib; do
-    $cc $cflags -D_FILE_OFFSET_BITS=64 $defines -c "$src/$unit.c" -o "$build/$unit.o"
+    $cc $cflags -D_FILE_OFFSET_BITS=64 -c "$src/$unit.c" -o "$build/$unit.o"
   done
   $ar rcs "$prefix/lib/libbz2.a" "$build"/*.o
   cp "$src/bzlib.h" "$prefix/include/"
@@ -184,7 +181,6 @@ recipe_libarchive() {
       local deps="$cache/$target"
       options+=(
         -DCMAKE_TOOLCHAIN_FILE="$cmake_toolchain"
-        -DCMAKE_C_FLAGS="$cflags -DBZ_EXPORT"
         -DENABLE_ICONV=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF
         -DZLIB_INCLUDE_DIR="/usr/$target/include" -DZLIB_LIBRARY="/usr/$target/lib/libz.a"
         -DBZIP2_INCLUDE_DIR="$deps/bzip2/include" -DBZIP2_LIBRARY_RELEASE="$deps/bzip2/lib/libbz2.a"
@@ -218,6 +214,7 @@ ensure() {
     workdir
     unpack "$package" "$suite" "$version"
     mkdir -p "$cache/$target"
+    rm -rf "$cache/$target/.$package-"*  # what a killed run left (no other run is at work)
     prefix=$(mktemp -d "$cache/$target/.$package-$version.XXXXXX")
     pending=$prefix
     build="$work/build-$target-$package"
