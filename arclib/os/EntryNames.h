@@ -24,7 +24,8 @@ class NameLocale {
   NameLocale& operator=(const NameLocale&) = delete;
 
  private:
-  void* previous_ = nullptr;
+  void* previous_ = nullptr;  // POSIX: the thread's locale before
+  std::string saved_;         // Windows: the process's LC_CTYPE before
 };
 
 // The member's name: UTF-8 as the archive marks it, else the archive's
