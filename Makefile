@@ -81,6 +81,7 @@ test-dist: dist
 test-win: build-win
 	bash scripts/check-deps-win.sh
 	bash scripts/check-dll.sh $(WIN32_BUILD)/bin/VxArc.dll
+	bash scripts/check-sfx-stubs.sh $(WIN32_BUILD)/bin PE32 && bash scripts/check-sfx-stubs.sh $(WIN64_BUILD)/bin PE32+ 160
 	bash scripts/wine-test.sh $(WIN64_BUILD)
 
 # libFuzzer targets (clang, tree build-fuzz/): make fuzz runs each for

@@ -111,4 +111,11 @@ bool LocalTime(std::time_t t, std::tm& out);
 // self-extractor stubs) are found.
 std::string LibraryDirectory();
 
+// The file of the running program itself (a self-extracting program reads
+// its archive from there); empty when the system does not say.
+std::string ProgramPath();
+// The path made absolute, for telling the user where files went; the path
+// as given when that fails.
+std::string AbsolutePath(const std::string& path);
+
 }  // namespace arc

@@ -1,11 +1,9 @@
 #include "sfx/SfxPayload.h"
 
-#include <elf.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "os/Files.h"
 
 namespace sfx {
 
@@ -14,8 +12,7 @@ namespace {
 bool ReadFull(int fd, uint64_t offset, void* data, size_t n) {
   auto* p = static_cast<unsigned char*>(data);
   while (n > 0) {
-    const ssize_t got = pread(fd, p, n, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
+    const int64_t got = arc::ReadAt(fd, p, n, offset);
     if (got <= 0) return false;
     p += got;
     offset += static_cast<uint64_t>(got);
@@ -24,27 +21,57 @@ bool ReadFull(int fd, uint64_t offset, void* data, size_t n) {
   return true;
 }
 
-}  // namespace
+uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const unsigned char* p) { return U16(p) | static_cast<uint32_t>(U16(p + 2)) << 16; }
+uint64_t U64(const unsigned char* p) { return U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32; }
 
-bool ElfImageEnd(int fd, uint64_t& end) {
-  Elf64_Ehdr eh{};
-  if (!ReadFull(fd, 0, &eh, sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
-      eh.e_ident[EI_CLASS] != ELFCLASS64)
-    return false;
-  end = eh.e_shoff + uint64_t{eh.e_shnum} * eh.e_shentsize;
-  for (unsigned i = 0; i < eh.e_phnum; ++i) {
-    Elf64_Phdr ph{};
-    if (!ReadFull(fd, eh.e_phoff + uint64_t{i} * eh.e_phentsize, &ph, sizeof ph)) return false;
-    end = std::max<uint64_t>(end, ph.p_offset + ph.p_filesz);
+// ELF64: the section header table and the segments' file data.
+bool ElfImageEnd(int fd, const unsigned char* eh, uint64_t& end) {
+  if (eh[4] != 2) return false;  // ELFCLASS64
+  const uint64_t phoff = U64(eh + 32), shoff = U64(eh + 40);
+  const unsigned phentsize = U16(eh + 54), phnum = U16(eh + 56), shentsize = U16(eh + 58), shnum = U16(eh + 60);
+  end = shoff + uint64_t{shnum} * shentsize;
+  for (unsigned i = 0; i < phnum; ++i) {
+    unsigned char ph[56];
+    if (phentsize < sizeof ph || !ReadFull(fd, phoff + uint64_t{i} * phentsize, ph, sizeof ph)) return false;
+    end = std::max<uint64_t>(end, U64(ph + 8) + U64(ph + 32));  // p_offset + p_filesz
   }
   return true;
+}
+
+// PE: the headers, then each section's raw data; what follows the last of
+// them (the overlay) is not loaded and holds the archive.
+bool PeImageEnd(int fd, const unsigned char* mz, uint64_t& end) {
+  const uint32_t peAt = U32(mz + 0x3C);
+  unsigned char fh[24];
+  if (!ReadFull(fd, peAt, fh, sizeof fh) || std::memcmp(fh, "PE\0\0", 4) != 0) return false;
+  const unsigned sections = U16(fh + 6), optionalSize = U16(fh + 20);
+  const uint64_t table = uint64_t{peAt} + sizeof fh + optionalSize;
+  end = table + uint64_t{sections} * 40;
+  for (unsigned i = 0; i < sections; ++i) {
+    unsigned char sh[40];
+    if (!ReadFull(fd, table + uint64_t{i} * 40, sh, sizeof sh)) return false;
+    const uint32_t rawSize = U32(sh + 16), rawAt = U32(sh + 20);
+    if (rawSize > 0) end = std::max<uint64_t>(end, uint64_t{rawAt} + rawSize);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ProgramImageEnd(int fd, uint64_t& end) {
+  unsigned char head[64];
+  if (!ReadFull(fd, 0, head, sizeof head)) return false;
+  if (std::memcmp(head, "\x7F" "ELF", 4) == 0) return ElfImageEnd(fd, head, end);
+  if (std::memcmp(head, "MZ", 2) == 0) return PeImageEnd(fd, head, end);
+  return false;
 }
 
 Kind PayloadKind(int fd, uint64_t offset) {
   unsigned char head[512] = {};
   size_t n = 0;
   while (n < sizeof head) {
-    const ssize_t got = pread(fd, head + n, sizeof head - n, static_cast<off_t>(offset + n));
+    const int64_t got = arc::ReadAt(fd, head + n, sizeof head - n, offset + n);
     if (got <= 0) break;
     n += static_cast<size_t>(got);
   }
@@ -65,11 +92,7 @@ bool Payload::ReadAt(uint64_t offset, void* data, size_t n) const {
 std::ptrdiff_t Payload::ReadSome(uint64_t offset, void* data, size_t n) const {
   if (offset >= size) return 0;
   n = static_cast<size_t>(std::min<uint64_t>(n, size - offset));
-  for (;;) {
-    const ssize_t got = pread(fd, data, n, static_cast<off_t>(base + offset));
-    if (got < 0 && errno == EINTR) continue;
-    return got;
-  }
+  return static_cast<std::ptrdiff_t>(arc::ReadAt(fd, data, n, base + offset));
 }
 
 }  // namespace sfx

@@ -1,6 +1,7 @@
 // The archive appended to a self-extracting program: where it begins (right
-// after the ELF image, the end of its section header table or its last
-// segment), what kind it is, and reads by offset from its start.
+// after the program's own image: for ELF the end of its section header
+// table or its last segment, for PE the end of its last section), what kind
+// it is, and reads by offset from its start.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,9 @@
 
 namespace sfx {
 
-// False when the file is no 64-bit ELF image.
-bool ElfImageEnd(int fd, uint64_t& end);
+// The end of the program image at the start of the file: a 64-bit ELF
+// image or a PE image (32 or 64 bits). False when it is neither.
+bool ProgramImageEnd(int fd, uint64_t& end);
 
 enum class Kind { None, Zip, Cab, Lha, Tar };
 // The kind of archive at offset by its first bytes.

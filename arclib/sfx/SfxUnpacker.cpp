@@ -1,16 +1,13 @@
 #include "sfx/SfxUnpacker.h"
 
-#include <iconv.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "archive/SafePath.h"
+#include "os/Cp932Text.h"
+#include "os/Files.h"
 
 namespace sfx {
 
@@ -29,18 +26,8 @@ bool IsUtf8(const std::string& text) {
 std::string Utf8FromCp932(const std::string& text) {
   bool ascii = true;
   for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return text;
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
-  std::string in = text;
-  std::string out(text.size() * 3 + 4, '\0');
-  char* ip = in.data();
-  size_t inLeft = in.size();
-  char* op = out.data();
-  size_t outLeft = out.size();
-  const bool ok = iconv(cd, &ip, &inLeft, &op, &outLeft) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  return ok ? out.substr(0, out.size() - outLeft) : text;
+  std::string utf8;
+  return !ascii && arc::Cp932ToUtf8(text, utf8) ? utf8 : text;
 }
 
 namespace {
@@ -96,8 +83,8 @@ bool Unpacker::Begin(const std::string& member, bool directory, std::time_t mtim
     return false;
   }
   if (directory) return false;
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && !MayReplace(name)) {
+  arc::FileStatus st;
+  if (arc::StatusOf(path, st, false) && !MayReplace(name)) {
     std::printf("kept %s (it exists)\n", name.c_str());
     ++kept_;
     return false;
@@ -132,8 +119,7 @@ void Unpacker::End(bool good, const std::string& reason) {
     Fail(current_, reason);
     return;
   }
-  struct timespec times[2] = {{mtime_, 0}, {mtime_, 0}};
-  futimens(file_.Fd(), times);
+  arc::SetModifiedTime(file_.Fd(), mtime_);
   if (!file_.Commit()) {
     Fail(current_, std::strerror(errno));
     return;
@@ -143,7 +129,9 @@ void Unpacker::End(bool good, const std::string& reason) {
 }
 
 void Unpacker::Fail(const std::string& name, const std::string& reason) {
-  std::fprintf(stderr, "not extracted: %s (%s)\n", Shown(name).c_str(), reason.c_str());
+  const std::string line = "not extracted: " + Shown(name) + " (" + reason + ")";
+  std::fprintf(stderr, "%s\n", line.c_str());
+  if (errors_.size() < kErrorsKept) errors_.push_back(line);
   ++failed_;
 }
 
@@ -153,9 +141,8 @@ void Unpacker::Skip(const std::string& name, const std::string& why) {
 }
 
 int Unpacker::Finish() {
-  char where[PATH_MAX];
-  const char* shown = realpath(destination_.c_str(), where) ? where : destination_.c_str();
-  std::printf("extracted %d file%s to %s\n", written_, written_ == 1 ? "" : "s", shown);
+  const std::string shown = arc::AbsolutePath(destination_);
+  std::printf("extracted %d file%s to %s\n", written_, written_ == 1 ? "" : "s", shown.c_str());
   if (kept_ > 0)
     std::printf("kept %d existing file%s; run the program with -y to replace %s\n", kept_, kept_ == 1 ? "" : "s",
                 kept_ == 1 ? "it" : "them");

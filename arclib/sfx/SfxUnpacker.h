@@ -7,6 +7,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "os/TempFile.h"
 
@@ -45,6 +46,11 @@ class Unpacker {
   // every member was extracted, else 1 (kept, skipped or failed ones).
   int Finish();
 
+  int Written() const { return written_; }
+  int Kept() const { return kept_; }
+  // The first lines said about members not extracted.
+  const std::vector<std::string>& Errors() const { return errors_; }
+
  private:
   bool MayReplace(const std::string& name);
 
@@ -59,6 +65,8 @@ class Unpacker {
   bool writeFailed_ = false;
   int writeErrno_ = 0;
   int written_ = 0, kept_ = 0, skipped_ = 0, failed_ = 0;
+  static constexpr size_t kErrorsKept = 20;
+  std::vector<std::string> errors_;
 };
 
 }  // namespace sfx

@@ -8,7 +8,9 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace arc {
@@ -183,6 +185,17 @@ std::string LibraryDirectory() {
   std::string path = info.dli_fname;
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string ProgramPath() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
+}
+
+std::string AbsolutePath(const std::string& path) {
+  char where[PATH_MAX];
+  return realpath(path.c_str(), where) ? std::string(where) : path;
 }
 
 }  // namespace arc

@@ -341,4 +341,29 @@ std::string LibraryDirectory() {
   return slash == std::string::npos ? "." : utf8.substr(0, slash);
 }
 
+std::string ProgramPath() {
+  std::wstring name(32768, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+  if (n == 0 || n >= name.size()) return std::string();
+  name.resize(n);
+  std::string utf8;
+  if (!win32::WideToUtf8(name, utf8)) return std::string();
+  for (char& c : utf8)
+    if (c == '\\') c = '/';
+  return utf8;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  if (wide.empty()) return path;
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD m = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  std::string utf8;
+  if (m == 0 || m >= n) return path;
+  full.resize(m);
+  return win32::WideToUtf8(full, utf8) ? utf8 : path;
+}
+
 }  // namespace arc
