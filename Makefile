@@ -69,8 +69,9 @@ build-win64: deps-win
 
 build-win: build-win32 build-win64
 
-# The release package for Windows users: the release VxArc.dll and
-# readme.txt (code page 932, CR LF) in $(WIN32_BUILD)/dist/VxArc-$(VERSION).zip.
+# The release package for Windows users: the release VxArc.dll, our i686
+# archiver libraries in archivers/ and readme.txt (code page 932, CR LF) in
+# $(WIN32_BUILD)/dist/VxArc-$(VERSION).zip.
 VERSION := $(shell sed -n 's/.*kVersion\[\] = "\(.*\)";/\1/p' src/plugin/VxArc.cpp)
 DIST_ZIP = $(WIN32_BUILD)/dist/VxArc-$(VERSION).zip
 dist: build-win32
