@@ -39,7 +39,8 @@ bytes=$(du -sb "$work/corpus" | cut -f1)
 files=$(find "$work/corpus" -type f | wc -l)
 echo "zip_under_wine: Wine prefix (not timed) ..."
 "$winebin" wineboot --init > /dev/null 2>&1 || true
-"$wineserver" -p  # keep the server between runs
+"$wineserver" -w  # the boot's server ends, then one that stays between runs
+"$wineserver" -p
 
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 # The command line the ZIP back-end gives for a folder: recurse, the base
