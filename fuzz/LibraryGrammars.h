@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "common/Switches.h"
+#include "command/Switches.h"
 
 namespace vxfuzz {
 

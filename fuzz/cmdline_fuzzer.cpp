@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "FuzzFile.h"
-#include "common/CommandLine.h"
-#include "common/Failure.h"
-#include "common/SafePath.h"
-#include "common/Switches.h"
+#include "command/CommandLine.h"
+#include "command/Failure.h"
+#include "archive/SafePath.h"
+#include "command/Switches.h"
 #include "LibraryGrammars.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

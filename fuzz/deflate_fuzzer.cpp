@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/DeflatePiece.h"
+#include "filters/DeflatePiece.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 9) return 0;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lha/lha_writer.h"
+#include "lha/LhaWriter.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

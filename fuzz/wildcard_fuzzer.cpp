@@ -2,7 +2,7 @@
 // and without classes.
 #include <string>
 
-#include "common/Wildcard.h"
+#include "text/Wildcard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

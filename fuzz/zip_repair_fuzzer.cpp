@@ -5,7 +5,7 @@
 
 #include "EntryDeclarations.h"
 #include "FuzzFile.h"
-#include "common/Failure.h"
+#include "command/Failure.h"
 #include "zip/ZipDirectory.h"
 
 VXFUZZ_DECLARE_ENTRIES(UnZip)

@@ -1,9 +1,5 @@
 #include "cab32/CabWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -12,13 +8,14 @@
 #include <memory>
 
 #include "archives/ArchiverDll.h"
-#include "common/DeflatePiece.h"
-#include "common/DosTime.h"
-#include "common/Failure.h"
-#include "common/FileFeed.h"
-#include "common/LittleEndian.h"
-#include "common/OrderedWork.h"
-#include "common/TempFile.h"
+#include "filters/DeflatePiece.h"
+#include "archive/DosTime.h"
+#include "command/Failure.h"
+#include "archive/FileFeed.h"
+#include "archive/LittleEndian.h"
+#include "filters/OrderedWork.h"
+#include "os/Files.h"
+#include "os/TempFile.h"
 
 namespace cab32 {
 
@@ -170,10 +167,9 @@ void WriteCabinet(const std::string& archivePosix, const std::string& archiveSho
   for (const arc::SourceItem& item : items) {
     if (item.directory) continue;
     // Unreadable files are found here, before anything is written.
-    const int fd = open(item.posixPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Failure(ARCERR_FILE_OPEN, "cannot read the file " + item.shownName + ": " + std::strerror(errno));
-    close(fd);
-    const auto size = static_cast<uint64_t>(item.st.st_size);
+    if (!arc::ScopedFd(arc::OpenForReading(item.posixPath)).IsOpen())
+      throw Failure(ARCERR_FILE_OPEN, "cannot read the file " + item.shownName + ": " + std::strerror(errno));
+    const auto size = static_cast<uint64_t>(item.status.size);
     if (size > folderMax) throw Failure(ARCERR_NOT_SUPPORT, "too large for a cabinet: " + item.shownName);
     if (folderBytes + size > folderMax && folderBytes > 0) {
       if (folders == 0xFFFF) throw Failure(ARCERR_NOT_SUPPORT, "too much data for a cabinet");
@@ -218,8 +214,8 @@ void WriteCabinet(const std::string& archivePosix, const std::string& archiveSho
     const arc::SourceItem& item = *f.item;
     arc::EntryInfo info;
     info.name = item.shownName;
-    info.original = static_cast<uint64_t>(item.st.st_size);
-    info.mtime = item.st.st_mtime;
+    info.original = static_cast<uint64_t>(item.status.size);
+    info.mtime = item.status.mtime;
     progress.Begin(item.shownName, item.shownName, info);
     f.offset = static_cast<uint32_t>(inFolder);
     const uint64_t done =
@@ -247,9 +243,9 @@ void WriteCabinet(const std::string& archivePosix, const std::string& archiveSho
     h.U32(static_cast<uint32_t>(folder.firstBlock)).U16(folder.blocks).U16(compress ? 1 : 0);  // MSZIP or none
   for (const Planned& f : files) {
     uint16_t time = 0, date = 0;
-    arc::ToDosTime(f.item->st.st_mtime, time, date);
+    arc::ToDosTime(f.item->status.mtime, time, date);
     uint16_t attributes = 0x20;                                // archive
-    if ((f.item->st.st_mode & 0200) == 0) attributes |= 0x01;  // read-only
+    if ((f.item->status.permissions & 0200) == 0) attributes |= 0x01;  // read-only
     if (!arc::IsAscii(f.name)) attributes |= 0x80;             // the name is UTF-8
     h.U32(f.size).U32(f.offset).U16(f.folder).U16(date).U16(time).U16(attributes).Text(f.name).U8(0);
   }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/Progress.h"
-#include "common/Report.h"
-#include "common/Sources.h"
+#include "command/Progress.h"
+#include "command/Report.h"
+#include "command/Sources.h"
 
 namespace cab32 {
 

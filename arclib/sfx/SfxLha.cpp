@@ -1,7 +1,7 @@
 // LHA: our archive library's reader, which checks each member's CRC-16.
 #include <string>
 
-#include "lha_reader.h"
+#include "LhaReader.h"
 #include "sfx/SfxFormats.h"
 
 namespace sfx {

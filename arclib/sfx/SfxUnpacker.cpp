@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "common/SafePath.h"
+#include "archive/SafePath.h"
 
 namespace sfx {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "common/TempFile.h"
+#include "os/TempFile.h"
 
 namespace sfx {
 

@@ -2,18 +2,17 @@
 
 #include <archive.h>
 #include <bzlib.h>
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "os/Files.h"
 #include "archives/ArchiverDll.h"
-#include "common/ArchiveReader.h"
-#include "common/Failure.h"
-#include "common/WinNames.h"
+#include "archive/ArchiveReader.h"
+#include "command/Failure.h"
+#include "os/WinNames.h"
 #include "tar32/TarBlocks.h"
 
 namespace tar32 {
@@ -110,28 +109,24 @@ class TarWalker {
 
 class Input {
  public:
-  explicit Input(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)), buffer_(1 << 16) {
-    if (fd_ < 0) throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive " + arc::Cp932ForReport(path));
+  explicit Input(const std::string& path) : fd_(arc::OpenForReading(path)), buffer_(1 << 16) {
+    if (!fd_.IsOpen()) throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive " + arc::Cp932ForReport(path));
   }
-  ~Input() { close(fd_); }
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
   // The next piece of the file; empty at its end.
   bool Fill() {
-    for (;;) {
-      const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw Failure(ARCERR_CANNOT_READ, std::string("cannot read the archive: ") + std::strerror(errno));
-      data_ = buffer_.data();
-      left_ = static_cast<size_t>(n);
-      return n > 0;
-    }
+    const int64_t n = arc::ReadSome(fd_.Get(), buffer_.data(), buffer_.size());
+    if (n < 0) throw Failure(ARCERR_CANNOT_READ, std::string("cannot read the archive: ") + std::strerror(errno));
+    data_ = buffer_.data();
+    left_ = static_cast<size_t>(n);
+    return n > 0;
   }
   unsigned char* data_ = nullptr;
   size_t left_ = 0;
 
  private:
-  int fd_;
+  arc::ScopedFd fd_;
   std::vector<unsigned char> buffer_;
 };
 

@@ -1,8 +1,8 @@
 // The entries of tar32.dll.
 #include "archives/ArchiverDll.h"
-#include "common/Entry.h"
-#include "common/Exports.h"
-#include "common/WinNames.h"
+#include "command/Entry.h"
+#include "command/Exports.h"
+#include "os/WinNames.h"
 #include "tar32/TarCommand.h"
 
 VXAPI int WINAPI Tar(HWND, LPCSTR szCmdLine, LPSTR szOutput, DWORD dwSize) {

@@ -6,17 +6,17 @@
 #include <memory>
 
 #include "archives/ArchiverDll.h"
-#include "common/ArchiveReader.h"
-#include "common/ArchiveWriter.h"
-#include "common/Bzip2Stage.h"
-#include "common/Cp932.h"
-#include "common/Extractor.h"
-#include "common/Failure.h"
-#include "common/GzipStage.h"
-#include "common/Progress.h"
-#include "common/Sources.h"
-#include "common/Switches.h"
-#include "common/WinNames.h"
+#include "archive/ArchiveReader.h"
+#include "archive/ArchiveWriter.h"
+#include "filters/Bzip2Stage.h"
+#include "text/Cp932.h"
+#include "archive/Extractor.h"
+#include "command/Failure.h"
+#include "filters/GzipStage.h"
+#include "command/Progress.h"
+#include "command/Sources.h"
+#include "command/Switches.h"
+#include "os/WinNames.h"
 #include "tar32/TarGrammar.h"
 #include "tar32/StreamCheck.h"
 #include "tar32/TarStream.h"
@@ -99,9 +99,9 @@ void Create(const arc::ParsedLine& line, arc::Report& report) {
   for (const arc::SourceItem& item : items) {
     arc::EntryInfo info;
     info.name = arc::Cp932ForReport(item.name);
-    info.original = item.directory ? 0 : static_cast<uint64_t>(item.st.st_size);
+    info.original = item.directory ? 0 : static_cast<uint64_t>(item.status.size);
     info.packed = info.original;
-    info.mtime = item.st.st_mtime;
+    info.mtime = item.status.mtime;
     info.directory = item.directory;
     progress.Begin(item.shownName, info.name, info);
     const uint64_t size = writer.Add(item, progress);

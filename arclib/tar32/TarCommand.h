@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/EntryInfo.h"
-#include "common/Report.h"
+#include "command/EntryInfo.h"
+#include "command/Report.h"
 #include "platform/win32api.h"
 
 namespace tar32 {

@@ -1,9 +1,6 @@
 #include "tar32/TarStream.h"
 
 #include <archive.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "os/Files.h"
 #include "archives/ArchiverDll.h"
-#include "common/Failure.h"
+#include "command/Failure.h"
 #include "tar32/TarBlocks.h"
 
 namespace tar32 {
@@ -69,17 +67,11 @@ class Stream {
     if (filter_ != ARCHIVE_FILTER_NONE || ended_) return;
     // Not compressed: read the file itself, so that listings can pass
     // over member data without reading it.
-    fd_ = open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd_ < 0 || fstat(fd_, &st) != 0) {
-      if (fd_ >= 0) close(fd_);
-      throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive");
-    }
-    fileSize_ = static_cast<uint64_t>(st.st_size);
+    fd_.Reset(arc::OpenForReading(posixPath));
+    arc::FileStatus st;
+    if (!fd_.IsOpen() || !arc::StatusOf(fd_.Get(), st)) throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive");
+    fileSize_ = st.size;
     raw_.reset();
-  }
-  ~Stream() {
-    if (fd_ >= 0) close(fd_);
   }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
@@ -87,7 +79,7 @@ class Stream {
 
   // Passes over member data only, and only in a file read directly.
   int64_t Skip(int64_t request) {
-    if (fd_ < 0 || passThrough_ || request <= 0) return 0;
+    if (!fd_.IsOpen() || passThrough_ || request <= 0) return 0;
     const uint64_t allowed = std::min<uint64_t>(static_cast<uint64_t>(request), dataLeft_);
     const uint64_t buffered = std::min<uint64_t>(allowed, Available());
     inAt_ += static_cast<size_t>(buffered);
@@ -131,10 +123,8 @@ class Stream {
       inAt_ = 0;
     }
     char piece[1 << 16];
-    if (fd_ >= 0) {
-      ssize_t n;
-      do n = pread(fd_, piece, sizeof piece, static_cast<off_t>(position_));
-      while (n < 0 && errno == EINTR);
+    if (fd_.IsOpen()) {
+      const int64_t n = arc::ReadAt(fd_.Get(), piece, sizeof piece, position_);
       if (n < 0) throw Failure(ARCERR_CANNOT_READ, std::string("cannot read the archive: ") + std::strerror(errno));
       if (n == 0) {
         ended_ = true;
@@ -249,7 +239,7 @@ class Stream {
   }
 
   std::unique_ptr<arc::ArchiveReader> raw_;  // compressed: libarchive decompresses
-  int fd_ = -1;                              // else the file itself
+  arc::ScopedFd fd_;                         // else the file itself
   uint64_t position_ = 0, fileSize_ = 0;
   int filter_ = ARCHIVE_FILTER_NONE;
   std::string in_, out_;

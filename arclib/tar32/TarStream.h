@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "common/ArchiveReader.h"
+#include "archive/ArchiveReader.h"
 
 namespace tar32 {
 

@@ -1,8 +1,8 @@
 #include <archive.h>
 
 #include "archives/ArchiverDll.h"
-#include "common/ArchiveReader.h"
-#include "common/Failure.h"
+#include "archive/ArchiveReader.h"
+#include "command/Failure.h"
 #include "tar32/TarCommand.h"
 
 namespace tar32 {

@@ -3,11 +3,11 @@
 #include <ctime>
 
 #include "archives/ArchiverDll.h"
-#include "common/Cp932.h"
-#include "common/Extractor.h"
-#include "common/Failure.h"
-#include "common/Progress.h"
-#include "common/WinNames.h"
+#include "text/Cp932.h"
+#include "archive/Extractor.h"
+#include "command/Failure.h"
+#include "command/Progress.h"
+#include "os/WinNames.h"
 #include "unarj32/ArjGrammar.h"
 #include "unarj32/ArjReader.h"
 

@@ -1,6 +1,6 @@
 #include "unarj32/ArjGrammar.h"
 
-#include "common/LhaGrammar.h"
+#include "command/LhaGrammar.h"
 
 namespace unarj32 {
 

@@ -2,7 +2,7 @@
 // commands that read.
 #pragma once
 
-#include "common/Switches.h"
+#include "command/Switches.h"
 
 namespace unarj32 {
 

@@ -1,16 +1,16 @@
 #include "unarj32/ArjReader.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <exception>
 #include <vector>
 
+#include "os/Files.h"
 #include "archives/ArchiverDll.h"
-#include "common/Failure.h"
-#include "common/WinNames.h"
-#include "lh5_decoder.h"
-#include "lha_io.h"
+#include "command/Failure.h"
+#include "os/WinNames.h"
+#include "Lh5Decoder.h"
+#include "LhaIo.h"
 
 namespace unarj32 {
 
@@ -77,14 +77,14 @@ bool LooksLikeMainHeader(const std::vector<unsigned char>& head, size_t at, uint
 }  // namespace
 
 ArjReader::ArjReader(const std::string& posixPath) {
-  file_ = std::fopen(posixPath.c_str(), "rb");
-  struct stat st;
-  if (file_ == nullptr || fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+  file_ = arc::OpenStdio(posixPath, "rb");
+  arc::FileStatus st;
+  if (file_ == nullptr || !arc::StatusOf(file_, st) || !st.IsRegular()) {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive " + arc::Cp932ForReport(posixPath));
   }
-  size_ = static_cast<uint64_t>(st.st_size);
+  size_ = st.size;
   // The main header comes first, or after a self-extractor: the first
   // signature whose header checks out. Size, type and CRC are checked in the
   // bytes already read, so that a file full of signatures costs one pass;

@@ -1,7 +1,7 @@
 // The entries of UNARJ32J.DLL (reading only).
 #include "archives/ArchiverDll.h"
-#include "common/Entry.h"
-#include "common/Exports.h"
+#include "command/Entry.h"
+#include "command/Exports.h"
 #include "unarj32/ArjCommand.h"
 
 VXAPI int WINAPI Unarj(HWND, LPCSTR szCmdLine, LPSTR szOutput, DWORD dwSize) {

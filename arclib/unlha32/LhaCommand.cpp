@@ -1,8 +1,8 @@
 #include "unlha32/LhaCommand.h"
 
 #include "archives/ArchiverDll.h"
-#include "common/Cp932.h"
-#include "common/Failure.h"
+#include "text/Cp932.h"
+#include "command/Failure.h"
 #include "unlha32/UnlhaGrammar.h"
 
 namespace unlha32 {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/EntryInfo.h"
-#include "common/Report.h"
-#include "common/Switches.h"
+#include "command/EntryInfo.h"
+#include "command/Report.h"
+#include "command/Switches.h"
 
 namespace unlha32 {
 

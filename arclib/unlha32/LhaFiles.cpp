@@ -1,23 +1,16 @@
 #include "unlha32/LhaFiles.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "archives/ArchiverDll.h"
-#include "common/Failure.h"
+#include "command/Failure.h"
+#include "os/Files.h"
 
 namespace unlha32 {
 
-StdFile::StdFile(const std::string& posixPath, const char* mode) : file_(std::fopen(posixPath.c_str(), mode)) {}
+StdFile::StdFile(const std::string& posixPath, const char* mode) : file_(arc::OpenStdio(posixPath, mode)) {}
 
-StdFile::StdFile(int fd, const char* mode) {
-  const int copy = dup(fd);
-  if (copy >= 0) {
-    file_ = fdopen(copy, mode);
-    if (file_ == nullptr) close(copy);
-  }
-}
+StdFile::StdFile(int fd, const char* mode) : file_(arc::StdioOfDuplicate(fd, mode)) {}
 
 StdFile::~StdFile() {
   if (file_ != nullptr) std::fclose(file_);

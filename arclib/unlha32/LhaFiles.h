@@ -7,8 +7,8 @@
 #include <exception>
 #include <string>
 
-#include "common/Progress.h"
-#include "lha.h"
+#include "command/Progress.h"
+#include "Lha.h"
 
 namespace unlha32 {
 

@@ -1,6 +1,5 @@
 // a, u, f and d: a new archive is written beside the old one, unchanged
 // members copied as they are, and put in its place only when complete.
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -8,15 +7,16 @@
 #include <map>
 
 #include "archives/ArchiverDll.h"
-#include "common/Cp932.h"
-#include "common/Failure.h"
-#include "common/FileFeed.h"
-#include "common/OrderedWork.h"
-#include "common/Progress.h"
-#include "common/Sources.h"
-#include "common/TempFile.h"
-#include "common/Wildcard.h"
-#include "common/WinNames.h"
+#include "os/Files.h"
+#include "text/Cp932.h"
+#include "command/Failure.h"
+#include "archive/FileFeed.h"
+#include "filters/OrderedWork.h"
+#include "command/Progress.h"
+#include "command/Sources.h"
+#include "os/TempFile.h"
+#include "text/Wildcard.h"
+#include "os/WinNames.h"
 #include "unlha32/LhaCommand.h"
 #include "unlha32/LhaFiles.h"
 
@@ -93,7 +93,7 @@ lha::WriterOptions Options(const arc::ParsedLine& line) {
 void RefuseTooLarge(const arc::ParsedLine& line, const std::vector<arc::SourceItem>& items) {
   const int level = HeaderLevel(line);
   for (const arc::SourceItem& item : items)
-    if (!item.directory && static_cast<uint64_t>(item.st.st_size) > UINT32_MAX) {
+    if (!item.directory && static_cast<uint64_t>(item.status.size) > UINT32_MAX) {
       if (level == 0 || level == 1)
         throw Failure(ARCERR_NOT_SUPPORT, "cannot add " + item.shownName + ": a file of 4 GiB or more does not fit a level-" +
                                               std::to_string(level) + " header (-h" + std::to_string(level) + ")");
@@ -118,7 +118,7 @@ lha::MemberPacker& ThreadPacker(const lha::WriterOptions& options) {
 
 uint8_t DosAttributes(const arc::SourceItem& item) {
   uint8_t a = item.directory ? 0x10 : 0x20;
-  if ((item.st.st_mode & 0200) == 0) a |= 0x01;
+  if ((item.status.permissions & 0200) == 0) a |= 0x01;
   return a;
 }
 
@@ -148,8 +148,7 @@ void Pack(const arc::ParsedLine& line, char command, arc::Report& report) {
   RefuseTooLarge(line, kept);
   const bool replaceAlways = command == 'A' || line.switches.Number("c", 0) > 0;
   const std::string posix = arc::PosixPathOrFail(line.archive, ARCERR_NOT_FIND_ARC_FILE);
-  struct stat st;
-  const bool existing = stat(posix.c_str(), &st) == 0;
+  const bool existing = arc::Exists(posix);
   if (command == 'F' && !existing) throw Failure(ARCERR_NOT_FIND_ARC_FILE, "cannot find the archive " + line.archive);
 
   arc::Progress progress(arc::Owner());
@@ -175,13 +174,13 @@ void Pack(const arc::ParsedLine& line, char command, arc::Report& report) {
     lha::MemberInfo info;
     info.name = names[i];
     info.directory = item.directory;
-    info.unixTime = static_cast<uint32_t>(item.st.st_mtime);
+    info.unixTime = static_cast<uint32_t>(item.status.mtime);
     info.dosAttributes = DosAttributes(item);
-    info.expectedSize = item.directory ? 0 : static_cast<uint64_t>(item.st.st_size);
+    info.expectedSize = item.directory ? 0 : static_cast<uint64_t>(item.status.size);
     arc::EntryInfo entry;
     entry.name = names[i];
-    entry.original = item.directory ? 0 : static_cast<uint64_t>(item.st.st_size);
-    entry.mtime = item.st.st_mtime;
+    entry.original = item.directory ? 0 : static_cast<uint64_t>(item.status.size);
+    entry.mtime = item.status.mtime;
     entry.directory = item.directory;
     progress.Begin(item.shownName, names[i], entry);
     if (!item.directory && info.expectedSize <= kAheadUpTo) {
@@ -236,7 +235,7 @@ void Pack(const arc::ParsedLine& line, char command, arc::Report& report) {
       if (r != lha::Result::Ok) throw Failure(ResultCode(r), "cannot read the archive " + line.archive + ": " + lha::ResultText(r));
       const auto it = byKey.find(Key(m.name));
       if (it != byKey.end() && !done[it->second] &&
-          (replaceAlways || kept[it->second].st.st_mtime > static_cast<time_t>(m.unixTime))) {
+          (replaceAlways || kept[it->second].status.mtime > static_cast<time_t>(m.unixTime))) {
         add(it->second);
         continue;
       }

@@ -1,16 +1,16 @@
 // x, e, t, l, v and s, and the listing entries, on arclha's reader.
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "archives/ArchiverDll.h"
-#include "common/Cp932.h"
-#include "common/Extractor.h"
-#include "common/Failure.h"
-#include "common/Progress.h"
-#include "common/SfxStub.h"
-#include "common/WinNames.h"
+#include "text/Cp932.h"
+#include "archive/Extractor.h"
+#include "command/Failure.h"
+#include "command/Progress.h"
+#include "archive/SfxStub.h"
+#include "os/Files.h"
+#include "os/WinNames.h"
 #include "unlha32/LhaCommand.h"
 #include "unlha32/LhaFiles.h"
 
@@ -28,10 +28,10 @@ class Archive {
  public:
   explicit Archive(const std::string& posix) : file_(posix, "rb") {
     if (file_.Get() == nullptr) throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive " + arc::Cp932ForReport(posix));
-    struct stat st;
-    if (fstat(fileno(file_.Get()), &st) != 0 || !S_ISREG(st.st_mode))
+    arc::FileStatus st;
+    if (!arc::StatusOf(file_.Get(), st) || !st.IsRegular())
       throw Failure(ARCERR_ARC_FILE_OPEN, "not a file: " + arc::Cp932ForReport(posix));
-    size_ = static_cast<uint64_t>(st.st_size);
+    size_ = st.size;
     source_ = std::make_unique<lha::FileSource>(file_.Get());
     // A self-extracting program holds the archive after its own code.
     uint64_t start = 0;

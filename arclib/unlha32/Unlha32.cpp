@@ -1,8 +1,8 @@
 // The entries of UNLHA32.DLL.
 #include "archives/ArchiverDll.h"
-#include "common/Entry.h"
-#include "common/Exports.h"
-#include "common/Listing.h"
+#include "command/Entry.h"
+#include "command/Exports.h"
+#include "command/Listing.h"
 #include "unlha32/LhaCommand.h"
 
 VXAPI int WINAPI Unlha(HWND, LPCSTR szCmdLine, LPSTR szOutput, DWORD dwSize) {

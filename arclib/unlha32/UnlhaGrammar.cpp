@@ -1,6 +1,6 @@
 #include "unlha32/UnlhaGrammar.h"
 
-#include "common/LhaGrammar.h"
+#include "command/LhaGrammar.h"
 
 namespace unlha32 {
 

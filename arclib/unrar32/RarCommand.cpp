@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "archives/ArchiverDll.h"
-#include "common/ArchiveReader.h"
-#include "common/Cp932.h"
-#include "common/Extractor.h"
-#include "common/Failure.h"
-#include "common/Progress.h"
-#include "common/Switches.h"
-#include "common/WinNames.h"
+#include "archive/ArchiveReader.h"
+#include "text/Cp932.h"
+#include "archive/Extractor.h"
+#include "command/Failure.h"
+#include "command/Progress.h"
+#include "command/Switches.h"
+#include "os/WinNames.h"
 #include "unrar32/RarGrammar.h"
 
 namespace unrar32 {

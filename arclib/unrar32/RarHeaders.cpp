@@ -1,10 +1,11 @@
 #include "unrar32/RarHeaders.h"
 
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstring>
 #include <fstream>
+
+#include "os/Files.h"
 
 namespace unrar32 {
 
@@ -12,7 +13,7 @@ namespace {
 
 // Appends the members of one RAR 4 volume; false when it is none.
 bool AddVolumeCrcs(const std::string& posixPath, std::vector<std::optional<uint32_t>>& crcs) {
-  std::ifstream in(posixPath, std::ios::binary);
+  std::ifstream in(arc::StreamPath(posixPath), std::ios::binary);
   char marker[7];
   if (!in.read(marker, 7) || std::memcmp(marker, "Rar!\x1a\x07\x00", 7) != 0) return false;
   uint64_t at = 7;
@@ -51,8 +52,8 @@ std::vector<std::optional<uint32_t>> Rar4FileCrcs(const std::vector<std::string>
 namespace {
 
 bool IsFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  arc::FileStatus st;
+  return arc::StatusOf(path, st) && st.IsRegular();
 }
 
 bool EndsWithNoCase(const std::string& text, const std::string& tail) {
@@ -103,7 +104,7 @@ bool ReadVint(const unsigned char* data, size_t size, size_t& at, uint64_t& valu
 // 4 or 5 when the file is a RAR archive of that version whose main header
 // marks it as one volume of a set; 0 otherwise.
 int VolumeVersion(const std::string& posixPath) {
-  std::ifstream in(posixPath, std::ios::binary);
+  std::ifstream in(arc::StreamPath(posixPath), std::ios::binary);
   unsigned char h[64] = {};
   in.read(reinterpret_cast<char*>(h), sizeof h);
   const size_t got = static_cast<size_t>(in.gcount());

@@ -1,7 +1,7 @@
 // The entries of UNRAR32.DLL (reading only).
 #include "archives/ArchiverDll.h"
-#include "common/Entry.h"
-#include "common/Exports.h"
+#include "command/Entry.h"
+#include "command/Exports.h"
 #include "unrar32/RarCommand.h"
 
 VXAPI int WINAPI Unrar(HWND, LPCSTR szCmdLine, LPSTR szOutput, DWORD dwSize) {

@@ -1,17 +1,13 @@
 #include "zip/Deflate64Members.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "archives/ArchiverDll.h"
-#include "common/Failure.h"
-#include "common/WinNames.h"
+#include "command/Failure.h"
+#include "os/WinNames.h"
 #include "zip/Inflate64.h"
 
 namespace zip {
@@ -34,11 +30,10 @@ std::string Key(std::string name) {
   return name;
 }
 
-bool ReadAt(int fd, uint64_t offset, void* data, size_t size) {
+bool ReadFully(int fd, uint64_t offset, void* data, size_t size) {
   auto* p = static_cast<unsigned char*>(data);
   while (size > 0) {
-    const ssize_t n = pread(fd, p, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = arc::ReadAt(fd, p, size, offset);
     if (n <= 0) return false;
     p += n;
     offset += static_cast<uint64_t>(n);
@@ -61,19 +56,15 @@ Deflate64Members::Deflate64Members(const std::string& posixPath, const CentralDi
                    [](const CentralEntry* a, const CentralEntry* b) { return a->localOffset < b->localOffset; });
   for (const CentralEntry* e : byOffset) pending_[Key(e->name)].push_back(e);
   shift_ = dir.start > dir.statedOffset ? dir.start - dir.statedOffset : 0;
-  fd_ = open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0)
+  file_.Reset(arc::OpenForReading(posixPath));
+  arc::FileStatus st;
+  if (!file_.IsOpen() || !arc::StatusOf(file_.Get(), st))
     throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive " + arc::Cp932ForReport(posixPath));
-  fileSize_ = static_cast<uint64_t>(st.st_size);
-}
-
-Deflate64Members::~Deflate64Members() {
-  if (fd_ >= 0) close(fd_);
+  fileSize_ = st.size;
 }
 
 void Deflate64Members::Serve(arc::ArchiveReader& reader) {
-  if (fd_ < 0) return;
+  if (!file_.IsOpen()) return;
   reader.SetOwnData([this](archive_entry* entry) -> std::function<void(const arc::ArchiveReader::DataSink&)> {
     const char* name = archive_entry_pathname(entry);
     auto it = pending_.find(Key(name != nullptr ? name : ""));
@@ -95,9 +86,9 @@ void Deflate64Members::Read(const CentralEntry& entry, const arc::ArchiveReader:
   // a self-extracting program put in front.
   unsigned char local[kLocalHeaderSize];
   uint64_t header = entry.localOffset + shift_;
-  if (!ReadAt(fd_, header, local, sizeof local) || U32(local) != kLocalSignature) {
+  if (!ReadFully(file_.Get(), header, local, sizeof local) || U32(local) != kLocalSignature) {
     header = entry.localOffset;
-    if (shift_ == 0 || !ReadAt(fd_, header, local, sizeof local) || U32(local) != kLocalSignature)
+    if (shift_ == 0 || !ReadFully(file_.Get(), header, local, sizeof local) || U32(local) != kLocalSignature)
       throw Failure(ARCERR_HEADER_BROKEN, "the archive is damaged: the local header of " + shown + " is missing");
   }
   const uint64_t start = header + kLocalHeaderSize + U16(local + 26) + U16(local + 28);
@@ -108,7 +99,7 @@ void Deflate64Members::Read(const CentralEntry& entry, const arc::ArchiveReader:
   const uint64_t end = start + entry.packed;
   const Inflate64Source source = [&](const unsigned char** data) -> size_t {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), end - at));
-    if (n > 0 && !ReadAt(fd_, at, buffer.data(), n))
+    if (n > 0 && !ReadFully(file_.Get(), at, buffer.data(), n))
       throw Failure(ARCERR_CANNOT_READ, "cannot read the data of " + shown);
     at += n;
     *data = buffer.data();

@@ -8,7 +8,8 @@
 #include <map>
 #include <string>
 
-#include "common/ArchiveReader.h"
+#include "archive/ArchiveReader.h"
+#include "os/Files.h"
 #include "zip/ZipDirectory.h"
 
 namespace zip {
@@ -17,7 +18,6 @@ class Deflate64Members {
  public:
   // Opens the archive only when the directory holds such members.
   Deflate64Members(const std::string& posixPath, const CentralDirectory& dir);
-  ~Deflate64Members();
   Deflate64Members(const Deflate64Members&) = delete;
   Deflate64Members& operator=(const Deflate64Members&) = delete;
 
@@ -31,7 +31,7 @@ class Deflate64Members {
   void Read(const CentralEntry& entry, const arc::ArchiveReader::DataSink& sink) const;
 
  private:
-  int fd_ = -1;
+  arc::ScopedFd file_;
   uint64_t fileSize_ = 0;
   uint64_t shift_ = 0;  // of the offsets behind a self-extractor stub
   // The members not yet met, by name, in the order of their local headers.

@@ -1,7 +1,7 @@
 // The command line UNZIP32.DLL takes: its command words and switches.
 #pragma once
 
-#include "common/Switches.h"
+#include "command/Switches.h"
 
 namespace zip {
 

@@ -1,8 +1,8 @@
 // The entries of UNZIP32.DLL.
 #include "archives/ArchiverDll.h"
-#include "common/Entry.h"
-#include "common/Exports.h"
-#include "common/Progress.h"
+#include "command/Entry.h"
+#include "command/Exports.h"
+#include "command/Progress.h"
 #include "zip/ZipCommands.h"
 #include "zip/ZipDirectory.h"
 

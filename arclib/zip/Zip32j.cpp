@@ -1,9 +1,9 @@
 // The entries of ZIP32J.DLL: packing, and the listing entries the ZIP
 // back-end may take from this library.
 #include "archives/ArchiverDll.h"
-#include "common/Entry.h"
-#include "common/Exports.h"
-#include "common/Progress.h"
+#include "command/Entry.h"
+#include "command/Exports.h"
+#include "command/Progress.h"
 #include "zip/ZipCommands.h"
 #include "zip/ZipDirectory.h"
 

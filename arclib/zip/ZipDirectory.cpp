@@ -1,17 +1,14 @@
 #include "zip/ZipDirectory.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "archives/ArchiverDll.h"
-#include "common/Failure.h"
-#include "common/TempFile.h"
-#include "common/WinNames.h"
+#include "command/Failure.h"
+#include "os/Files.h"
+#include "os/TempFile.h"
+#include "os/WinNames.h"
 
 namespace zip {
 
@@ -33,18 +30,10 @@ void Put32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-bool ReadAt(int fd, uint64_t offset, void* data, size_t size) {
+bool ReadFully(int fd, uint64_t offset, void* data, size_t size) {
   auto* p = static_cast<char*>(data);
   while (size > 0) {
-    const ssize_t n = pread(fd, p, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = arc::ReadAt(fd, p, size, offset);
     if (n <= 0) return false;
     p += n;
     offset += static_cast<uint64_t>(n);
@@ -85,7 +74,7 @@ std::string MethodName(uint16_t method) {
 CentralDirectory ReadFrom(int fd, uint64_t fileSize, std::vector<unsigned char>* raw) {
   const uint64_t tailSize = std::min<uint64_t>(fileSize, 22 + 65535);
   std::vector<unsigned char> tail(tailSize);
-  if (tailSize < 22 || !ReadAt(fd, fileSize - tailSize, tail.data(), tail.size()))
+  if (tailSize < 22 || !ReadFully(fd, fileSize - tailSize, tail.data(), tail.size()))
     throw Failure(ARCERR_NOT_ARC_FILE, "not a ZIP archive");
   size_t at = std::string::npos;
   for (size_t i = tail.size() - 22 + 1; i-- > 0;) {
@@ -108,9 +97,9 @@ CentralDirectory ReadFrom(int fd, uint64_t fileSize, std::vector<unsigned char>*
     const uint64_t locator = dir.endRecord - 20;
     unsigned char z[56];
     uint64_t record = U64(&tail[at - 20 + 8]);
-    if (record + 56 > locator || !ReadAt(fd, record, z, sizeof z) || U32(z) != kZip64EndSignature) {
+    if (record + 56 > locator || !ReadFully(fd, record, z, sizeof z) || U32(z) != kZip64EndSignature) {
       record = locator >= 56 ? locator - 56 : 0;
-      if (locator < 56 || !ReadAt(fd, record, z, sizeof z) || U32(z) != kZip64EndSignature)
+      if (locator < 56 || !ReadFully(fd, record, z, sizeof z) || U32(z) != kZip64EndSignature)
         throw Failure(ARCERR_HEADER_BROKEN, "the ZIP64 end record is damaged");
     }
     dir.zip64 = true;
@@ -122,13 +111,13 @@ CentralDirectory ReadFrom(int fd, uint64_t fileSize, std::vector<unsigned char>*
   if (dir.size > directoryEnd) throw Failure(ARCERR_HEADER_BROKEN, "the central directory is damaged");
   dir.start = directoryEnd - dir.size;
   std::vector<unsigned char> cd(dir.size);
-  if (!cd.empty() && !ReadAt(fd, dir.start, cd.data(), cd.size()))
+  if (!cd.empty() && !ReadFully(fd, dir.start, cd.data(), cd.size()))
     throw Failure(ARCERR_HEADER_BROKEN, "the central directory is damaged");
   if (count > 0 && (cd.size() < 4 || U32(cd.data()) != kCentralSignature)) {
     // Strong encryption can hide the central directory; the local headers
     // then say so (flag bit 13, their values masked).
     unsigned char local[8];
-    if (ReadAt(fd, 0, local, sizeof local) && U32(local) == kLocalSignature && (U16(local + 6) & 0x2000) != 0)
+    if (ReadFully(fd, 0, local, sizeof local) && U32(local) == kLocalSignature && (U16(local + 6) & 0x2000) != 0)
       throw Failure(ARCERR_PASSWORD, "the archive's central directory is encrypted (no passphrase is taken)");
   }
   size_t p = 0;
@@ -179,12 +168,11 @@ CentralDirectory ReadFrom(int fd, uint64_t fileSize, std::vector<unsigned char>*
 }
 
 CentralDirectory ReadPath(const std::string& posixPath, std::vector<unsigned char>* raw) {
-  Fd f;
-  f.fd = open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (f.fd < 0 || fstat(f.fd, &st) != 0)
+  const arc::ScopedFd f(arc::OpenForReading(posixPath));
+  arc::FileStatus st;
+  if (!f.IsOpen() || !arc::StatusOf(f.Get(), st))
     throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive " + arc::Cp932ForReport(posixPath));
-  return ReadFrom(f.fd, static_cast<uint64_t>(st.st_size), raw);
+  return ReadFrom(f.Get(), st.size, raw);
 }
 
 }  // namespace
@@ -230,7 +218,7 @@ std::vector<arc::EntryInfo> ListZip(const std::string& posixPath) {
     e.osType = c.madeBy >> 8;
     if (e.osType == 3) {
       const uint32_t mode = c.externalAttributes >> 16;
-      e.directory = S_ISDIR(mode);
+      e.directory = (mode & 0170000) == 0040000;  // the Unix file type: a directory
       e.attributes = (mode & 0200) ? 0 : FILE_ATTRIBUTE_READONLY;
     } else {
       e.attributes = c.externalAttributes & 0xFF;
@@ -262,16 +250,15 @@ void AdjustOffsets(const std::string& posixPath, const std::string& shownName, a
   }
   Put32(&tail[dir.size + 16], static_cast<uint32_t>(dir.start));
   // The program up to the central directory, then the repaired tail.
-  Fd in;
-  in.fd = open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
+  const arc::ScopedFd in(arc::OpenForReading(posixPath));
+  arc::FileStatus st;
   arc::TempFile out;
-  if (in.fd < 0 || fstat(in.fd, &st) != 0 || !out.Open(posixPath, (st.st_mode & 0777) | 0111))
+  if (!in.IsOpen() || !arc::StatusOf(in.Get(), st) || !out.Open(posixPath, (st.permissions & 0777) | 0111))
     throw Failure(ARCERR_CANNOT_WRITE, "cannot rewrite " + shownName);
   std::vector<char> buffer(1 << 16);
   for (uint64_t done = 0; done < dir.start;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), dir.start - done));
-    if (!ReadAt(in.fd, done, buffer.data(), n)) throw Failure(ARCERR_CANNOT_READ, "cannot read " + shownName);
+    if (!ReadFully(in.Get(), done, buffer.data(), n)) throw Failure(ARCERR_CANNOT_READ, "cannot read " + shownName);
     if (!arc::WriteAll(out.Fd(), buffer.data(), n)) throw Failure(arc::WriteErrorCode(errno), "cannot write " + shownName);
     done += n;
   }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/EntryInfo.h"
-#include "common/Report.h"
+#include "command/EntryInfo.h"
+#include "command/Report.h"
 
 namespace zip {
 

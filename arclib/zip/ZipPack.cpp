@@ -1,22 +1,18 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utime.h>
-
 #include <cerrno>
 #include <cstring>
 #include <map>
 
 #include "archives/ArchiverDll.h"
-#include "common/ArchiveReader.h"
-#include "common/Cp932.h"
-#include "common/Failure.h"
-#include "common/FileFeed.h"
-#include "common/Progress.h"
-#include "common/Sources.h"
-#include "common/Switches.h"
-#include "common/Wildcard.h"
-#include "common/WinNames.h"
+#include "archive/ArchiveReader.h"
+#include "text/Cp932.h"
+#include "command/Failure.h"
+#include "archive/FileFeed.h"
+#include "command/Progress.h"
+#include "command/Sources.h"
+#include "command/Switches.h"
+#include "text/Wildcard.h"
+#include "os/Files.h"
+#include "os/WinNames.h"
 #include "zip/ZipGrammar.h"
 #include "zip/ZipCommands.h"
 #include "zip/ZipDirectory.h"
@@ -49,11 +45,6 @@ std::string Trimmed(std::string name) {
 }
 
 
-bool Exists(const std::string& posix) {
-  struct stat st;
-  return stat(posix.c_str(), &st) == 0;
-}
-
 void Pack(const arc::ParsedLine& line, arc::Report& report) {
   const std::string command = arc::UpperAscii(line.command);
   const bool remove = command == "-D", freshen = command == "-F";
@@ -63,7 +54,7 @@ void Pack(const arc::ParsedLine& line, arc::Report& report) {
   const int level = line.switches.Number("", -1, -1);
   if (level > 9) throw Failure(ARCERR_COMMAND_NAME, "compression level out of range");
   const std::string posix = arc::PosixPathOrFail(line.archive, ARCERR_NOT_FIND_ARC_FILE);
-  const bool existing = Exists(posix);
+  const bool existing = arc::Exists(posix);
   if ((remove || freshen) && !existing) throw Failure(ARCERR_NOT_FIND_ARC_FILE, "cannot find the archive " + line.archive);
 
   std::vector<arc::SourceItem> items;
@@ -88,15 +79,15 @@ void Pack(const arc::ParsedLine& line, arc::Report& report) {
   auto add = [&](const arc::SourceItem& item) {
     arc::EntryInfo info;
     info.name = arc::Cp932ForReport(item.name);
-    info.original = item.directory ? 0 : static_cast<uint64_t>(item.st.st_size);
-    info.mtime = item.st.st_mtime;
+    info.original = item.directory ? 0 : static_cast<uint64_t>(item.status.size);
+    info.mtime = item.status.mtime;
     info.directory = item.directory;
     progress.Begin(item.shownName, info.name, info);
     ZipMember member;
     member.name = item.name;
     member.directory = item.directory;
-    member.mode = item.st.st_mode;
-    member.mtime = item.st.st_mtime;
+    member.mode = item.status.permissions;
+    member.mtime = item.status.mtime;
     member.size = info.original;
     const std::string shown = info.name + (item.directory ? "/" : "");
     writer.Begin(member, [&report, shown](uint64_t original, uint64_t compressed) {
@@ -105,7 +96,7 @@ void Pack(const arc::ParsedLine& line, arc::Report& report) {
     if (!item.directory)
       total += arc::FeedFile(item, progress, [&](const uint8_t* data, size_t size) { writer.Write(data, size); });
     writer.End();
-    newest = std::max(newest, item.st.st_mtime);
+    newest = std::max(newest, item.status.mtime);
     ++members;
     ++changed;
   };
@@ -126,7 +117,7 @@ void Pack(const arc::ParsedLine& line, arc::Report& report) {
       }
       const auto it = byName.find(name);
       if (it != byName.end() && !done[it->second] &&
-          (!update || items[it->second].st.st_mtime > archive_entry_mtime(entry))) {
+          (!update || items[it->second].status.mtime > archive_entry_mtime(entry))) {
         done[it->second] = true;
         add(items[it->second]);
         continue;
@@ -159,10 +150,7 @@ void Pack(const arc::ParsedLine& line, arc::Report& report) {
   if (remove && changed == 0) throw Failure(ARCERR_NOT_FILENAME, "no member matches the names to delete");
   const uint64_t size = writer.Commit();
   progress.End();
-  if (line.switches.Has("o") && newest != 0) {
-    struct utimbuf times {newest, newest};
-    utime(posix.c_str(), &times);
-  }
+  if (line.switches.Has("o") && newest != 0) arc::SetModifiedTime(posix, newest);
   report.Totals(members, total, size);
 }
 

@@ -1,8 +1,6 @@
 #include "zip/ZipWriter.h"
 
 #include <libdeflate.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,11 +10,11 @@
 #include <ctime>
 
 #include "archives/ArchiverDll.h"
-#include "common/DeflatePiece.h"
-#include "common/DosTime.h"
-#include "common/Failure.h"
-#include "common/LittleEndian.h"
-#include "common/WinNames.h"
+#include "filters/DeflatePiece.h"
+#include "archive/DosTime.h"
+#include "command/Failure.h"
+#include "archive/LittleEndian.h"
+#include "os/WinNames.h"
 
 namespace zip {
 
@@ -217,7 +215,8 @@ void ZipWriter::Deliver(Piece& piece) {
     if (farOffset) e.U64(m.header);
   }
   Timestamp(e, info.mtime);
-  const mode_t type = info.directory ? S_IFDIR : info.symlink ? S_IFLNK : S_IFREG;
+  // The Unix file type in the high half, as Info-ZIP keeps it.
+  const uint32_t type = info.directory ? 0040000 : info.symlink ? 0120000 : 0100000;
   const uint32_t attributes = static_cast<uint32_t>(type | (info.mode & 0777)) << 16 | (info.directory ? 0x10 : 0);
   Bytes c(central_);
   c.U32(0x02014b50).U16(0x031E).U16(needed()).U16(flags).U16(m.method).U16(time).U16(date).U32(m.crc);

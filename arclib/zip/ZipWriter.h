@@ -7,15 +7,13 @@
 // ZIP64 records are written only where a size or offset needs them.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "common/OrderedWork.h"
-#include "common/TempFile.h"
+#include "filters/OrderedWork.h"
+#include "os/TempFile.h"
 
 namespace zip {
 
@@ -23,7 +21,7 @@ struct ZipMember {
   std::string name;  // UTF-8, '/' separated, no trailing '/'
   bool directory = false;
   bool symlink = false;  // its data is the link's target
-  mode_t mode = 0644;
+  uint32_t mode = 0644;  // permission bits
   time_t mtime = 0;
   uint64_t size = 0;  // expected, to know beforehand whether ZIP64 is needed
 };

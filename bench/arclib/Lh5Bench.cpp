@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Corpus.h"
-#include "lh5_encoder.h"
+#include "Lh5Encoder.h"
 
 namespace fs = std::filesystem;
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/Bzip2Stage.h"
-#include "common/Failure.h"
-#include "common/GzipStage.h"
+#include "filters/Bzip2Stage.h"
+#include "command/Failure.h"
+#include "filters/GzipStage.h"
 #include "support/Scratch.h"
 
 namespace {

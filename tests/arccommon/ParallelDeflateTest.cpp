@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/DeflatePiece.h"
-#include "common/OrderedWork.h"
+#include "filters/DeflatePiece.h"
+#include "filters/OrderedWork.h"
 
 namespace {
 

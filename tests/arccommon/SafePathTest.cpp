@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/SafePath.h"
+#include "archive/SafePath.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/Wildcard.h"
+#include "text/Wildcard.h"
 
 namespace {
 

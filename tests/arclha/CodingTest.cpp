@@ -7,10 +7,10 @@
 #include <random>
 
 #include "LhaTestSupport.h"
-#include "huffman.h"
-#include "lh5_decoder.h"
-#include "lh5_encoder.h"
-#include "lha_header.h"
+#include "Huffman.h"
+#include "Lh5Decoder.h"
+#include "Lh5Encoder.h"
+#include "LhaHeader.h"
 
 namespace lhatest {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <sys/wait.h>
 
-#include "lh5_decoder.h"
-#include "lha_header.h"
+#include "Lh5Decoder.h"
+#include "LhaHeader.h"
 
 namespace lhatest {
 

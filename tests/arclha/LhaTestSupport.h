@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lh5_encoder.h"
-#include "lha.h"
+#include "Lh5Encoder.h"
+#include "Lha.h"
 
 namespace lhatest {
 

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "LhaTestSupport.h"
-#include "lha_header.h"
+#include "LhaHeader.h"
 
 namespace lhatest {
 namespace {

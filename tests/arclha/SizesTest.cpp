@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LhaTestSupport.h"
-#include "lha_header.h"
+#include "LhaHeader.h"
 
 namespace lhatest {
 namespace {

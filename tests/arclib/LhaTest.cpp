@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "ArcTestKit.h"
-#include "lha_writer.h"
+#include "LhaWriter.h"
 #include "support/Cp932.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "arclib/ArcTestKit.h"
-#include "lha.h"
+#include "Lha.h"
 
 namespace fs = std::filesystem;
 using arctest::Call;

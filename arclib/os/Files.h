@@ -1,0 +1,104 @@
+// Files as our libraries use them, the same on every system: descriptors
+// that read and write (also at an offset), the status of a path or an open
+// file, directories, stdio streams and the folder this library lies in.
+// Paths are UTF-8 with '/' (the form PosixPathOf gives). Failures set errno
+// as POSIX does (ENOSPC for a full disk, ENOENT, EEXIST ...), so that every
+// caller reports them the same way on every system.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace arc {
+
+struct FileStatus {
+  enum class Kind { Regular, Directory, Link, Other };
+  Kind kind = Kind::Other;
+  uint64_t size = 0;
+  std::time_t mtime = 0;
+  // Permission bits as POSIX gives them; on Windows 0666 (0444 read-only),
+  // with 0111 for a directory.
+  uint32_t permissions = 0;
+  bool IsRegular() const { return kind == Kind::Regular; }
+  bool IsDirectory() const { return kind == Kind::Directory; }
+  bool IsLink() const { return kind == Kind::Link; }
+  bool ReadOnly() const { return (permissions & 0200) == 0; }
+};
+
+// The status of a path; with followLinks false, a link is reported as one.
+// False with errno.
+bool StatusOf(const std::string& path, FileStatus& status, bool followLinks = true);
+bool StatusOf(int fd, FileStatus& status);
+bool StatusOf(std::FILE* file, FileStatus& status);
+bool Exists(const std::string& path);
+
+// Opens an existing file for reading; with followLinks false, a link is not
+// opened (ELOOP). -1 with errno.
+int OpenForReading(const std::string& path, bool followLinks = true);
+// False with errno when the system reports a deferred write failing.
+bool CloseFile(int fd);
+
+// A descriptor closed on every path.
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd = -1) : fd_(fd) {}
+  ~ScopedFd() { Reset(); }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int Get() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) CloseFile(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads up to size bytes, retrying on interruption; -1 with errno.
+int64_t ReadSome(int fd, void* data, size_t size);
+// Reads up to size bytes at that offset (the file position stays); -1 with errno.
+int64_t ReadAt(int fd, void* data, size_t size, uint64_t at);
+// Writes all bytes; false with errno (ENOSPC when the disk is full).
+bool WriteAll(int fd, const void* data, size_t size);
+// Writes all bytes at that offset (the file position stays); false with errno.
+bool WriteAllAt(int fd, const void* data, size_t size, uint64_t at);
+// Moves the position forward, leaving a hole where the system keeps them.
+bool SkipAhead(int fd, uint64_t size);
+bool Truncate(int fd, uint64_t size);
+bool SetModifiedTime(int fd, std::time_t mtime);
+bool SetModifiedTime(const std::string& path, std::time_t mtime);
+
+// Makes one directory; false with errno (EEXIST when something is there).
+bool MakeDirectory(const std::string& path);
+// The names in a directory, without "." and ".."; false with errno.
+bool ListDirectory(const std::string& path, std::vector<std::string>& names);
+bool RemoveFile(const std::string& path);
+// Creates a new file of a name no other has in that directory (prefix and
+// random letters), open for writing; -1 with errno. `path` receives its name.
+int CreateUniqueFile(const std::string& directory, const std::string& prefix, std::string& path);
+// Gives an open file these permission bits, less what the process masks.
+bool SetPermissions(int fd, uint32_t permissions);
+// Renames over an existing target; false with errno.
+bool RenameOver(const std::string& from, const std::string& to);
+
+// A stdio stream of a path (binary), or of a duplicate of fd (the caller
+// keeps its own). nullptr with errno.
+std::FILE* OpenStdio(const std::string& path, const char* mode);
+std::FILE* StdioOfDuplicate(int fd, const char* mode);
+// The path in the form the standard library's streams take.
+std::filesystem::path StreamPath(const std::string& path);
+
+// Broken-down local time; false when the time cannot be shown.
+bool LocalTime(std::time_t t, std::tm& out);
+
+// The folder this library's file lies in, where its companion files (the
+// self-extractor stubs) are found.
+std::string LibraryDirectory();
+
+}  // namespace arc
