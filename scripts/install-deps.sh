@@ -28,6 +28,7 @@ linux_packages=(
   libdeflate-dev
   libgmock-dev
   libgtest-dev
+  ncompress
   pkg-config
   python3
   time
