@@ -2,11 +2,17 @@
 JOBS ?= 2
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+# The third-party libraries built by scripts/build-deps.sh (make deps,
+# make deps-win): <cache>/<target>/<package>/{include,lib}.
+VX_DEPS_CACHE ?= $(HOME)/.cache/vxarc-deps
+export VX_DEPS_CACHE
+LINUX_DEPS = -DVX_DEPS_PREFIX=$(VX_DEPS_CACHE)/$(shell gcc -dumpmachine 2>/dev/null)
 
 .PHONY: deps deps-win deps-fuzz build build-runtime build-asan demo test test-main test-asan clean build-win build-win32 build-win64 test-win dist test-dist fuzz test-fuzz
 
-# deps: the Linux build, its tests and the demo; deps-win adds MinGW-w64,
-# Wine, Xvfb and fonts for the Windows builds.
+# deps: the Linux build, its tests and the demo (with libarchive built into
+# the cache); deps-win adds MinGW-w64, Wine, Xvfb and fonts for the Windows
+# builds, and bzip2, libdeflate and libarchive built for both MinGW targets.
 deps:
 	@bash scripts/install-deps.sh
 
@@ -17,16 +23,16 @@ deps-fuzz:
 	@bash scripts/install-deps.sh --fuzz
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINUX_DEPS) > /dev/null
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Only what the demo runs: the module, vxhost and the libraries they load.
 build-runtime: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LINUX_DEPS) > /dev/null
 	cmake --build $(BUILD) -j$(JOBS) --target vx-runtime
 
 build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON > /dev/null
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON $(LINUX_DEPS) > /dev/null
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 demo: build-runtime
@@ -44,17 +50,20 @@ test-asan: build-asan
 test-main: build
 	ctest --test-dir $(BUILD) -j$(JOBS) --output-on-failure
 
-# The Windows product: the release VxArc.dll (i686) checked with objdump,
-# and the x86_64 build's tests run under Wine and Xvfb (screenshots in
-# build-win64/screenshots).
+# The Windows product: the third-party libraries of both targets linked into
+# a small program (system DLLs only; the x86_64 one reads archives under
+# Wine), the release VxArc.dll (i686) checked with objdump, and the x86_64
+# build's tests run under Wine and Xvfb (screenshots in build-win64/screenshots).
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 build-win32: deps-win
-	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF > /dev/null
+	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF \
+	  -DVX_DEPS_PREFIX=$(VX_DEPS_CACHE)/i686-w64-mingw32 > /dev/null
 	cmake --build $(WIN32_BUILD) -j$(JOBS)
 
 build-win64: deps-win
-	cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	cmake -S . -B $(WIN64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVX_DEPS_PREFIX=$(VX_DEPS_CACHE)/x86_64-w64-mingw32 > /dev/null
 	cmake --build $(WIN64_BUILD) -j$(JOBS)
 
 build-win: build-win32 build-win64
@@ -70,6 +79,7 @@ test-dist: dist
 	python3 scripts/check-dist.py $(DIST_ZIP) $(WIN32_BUILD)/bin/VxArc.dll .
 
 test-win: build-win
+	bash scripts/check-deps-win.sh
 	bash scripts/check-dll.sh $(WIN32_BUILD)/bin/VxArc.dll
 	bash scripts/wine-test.sh $(WIN64_BUILD)
 

@@ -1,15 +1,5 @@
 # The libraries our archiver libraries are built on: libarchive, zlib,
-# libdeflate, bzip2 and threads.
+# libdeflate and bzip2 (cmake/ArclibDeps.cmake), and threads.
 include_guard(GLOBAL)
-find_package(PkgConfig REQUIRED)
-if(NOT TARGET PkgConfig::ARC_LIBARCHIVE)
-  pkg_check_modules(ARC_LIBARCHIVE REQUIRED IMPORTED_TARGET GLOBAL libarchive)
-endif()
-if(NOT TARGET PkgConfig::ARC_ZLIB)
-  pkg_check_modules(ARC_ZLIB REQUIRED IMPORTED_TARGET GLOBAL zlib)
-endif()
-if(NOT TARGET PkgConfig::ARC_DEFLATE)
-  pkg_check_modules(ARC_DEFLATE REQUIRED IMPORTED_TARGET GLOBAL libdeflate)
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/ArclibDeps.cmake)
 find_package(Threads REQUIRED)
-find_library(ARC_BZ2_LIBRARY bz2 REQUIRED)

@@ -9,6 +9,10 @@ enable_language(RC)
 set(VX_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 add_link_options(${VX_STATIC_RUNTIME})
 
+# zlib, libdeflate, bzip2 and libarchive for our archiver libraries, as
+# ArcDeps::* targets (built by scripts/build-deps.sh --windows).
+include(${CMAKE_SOURCE_DIR}/cmake/ArclibDeps.cmake)
+
 add_subdirectory(${CMAKE_SOURCE_DIR}/src/platform/win32 ${CMAKE_BINARY_DIR}/win32)
 
 # VxArc.dll: the module (src/plugin) with the views of its dialogs. Its

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever of our dependencies is missing on a
-# Debian 12 machine; does nothing when all are present.
+# Debian 12 machine, then has scripts/build-deps.sh build the third-party
+# libraries our archiver libraries link statically (libarchive; with
+# --windows also bzip2 and libdeflate for MinGW-w64) into its cache; does
+# nothing when all are present.
 #
 #   scripts/install-deps.sh            the Linux build, its tests and the demo
 #   scripts/install-deps.sh --windows  also the Windows cross builds and their Wine run
@@ -17,17 +20,19 @@ linux_packages=(
   bzip2
   cabextract
   cmake
+  dpkg-dev
   findutils
   gcab
   gzip
   lhasa
-  libarchive-dev
   libarchive-tools
   libbenchmark-dev
   libbz2-dev
   libdeflate-dev
   libgmock-dev
   libgtest-dev
+  liblzma-dev
+  libzstd-dev
   ncompress
   pkg-config
   python3
@@ -46,6 +51,7 @@ windows_packages=(
   fonts-wine
   g++-mingw-w64-i686-posix
   g++-mingw-w64-x86-64-posix
+  libz-mingw-w64-dev
   wine64
   xauth
   xvfb
@@ -58,9 +64,10 @@ fuzz_packages=(
 )
 
 packages=("${linux_packages[@]}")
+build_options=(--linux)
 for option in "$@"; do
   case "$option" in
-    --windows) packages+=("${windows_packages[@]}") ;;
+    --windows) packages+=("${windows_packages[@]}"); build_options+=(--windows) ;;
     --fuzz) packages+=("${fuzz_packages[@]}") ;;
     *) echo "usage: $0 [--windows] [--fuzz]" >&2; exit 2 ;;
   esac
@@ -70,7 +77,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+build_deps() { exec bash "$(dirname "$0")/build-deps.sh" "${build_options[@]}"; }
+[ ${#missing[@]} -eq 0 ] && build_deps
 
 log=${VX_APT_LOG:-${TMPDIR:-/tmp}/vxarc-apt.log}
 : > "$log"
@@ -85,3 +93,4 @@ step() {  # step TEXT COMMAND...: one line for the step, the command's output in
 export DEBIAN_FRONTEND=noninteractive
 step "updating the package lists" apt-get update
 step "installing ${missing[*]}" apt-get install -y --no-install-recommends "${missing[@]}"
+build_deps

@@ -94,19 +94,16 @@ ArchiveReader::ArchiveReader(const std::string& posixPath, ReadFormat format, ui
 }
 
 ArchiveReader::ArchiveReader(const std::vector<std::string>& volumes, ReadFormat format) {
-  std::vector<const char*> names;
   for (const std::string& v : volumes) {
     FileStatus st;
     if (!StatusOf(v, st) || !st.IsRegular())
       throw Failure(ARCERR_ARC_FILE_OPEN, "cannot open the archive " + Cp932ForReport(v));
-    names.push_back(v.c_str());
   }
-  if (names.empty()) throw Failure(ARCERR_ARC_FILE_OPEN, "no archive given");
-  names.push_back(nullptr);
+  if (volumes.empty()) throw Failure(ARCERR_ARC_FILE_OPEN, "no archive given");
   archive_ = archive_read_new();
   if (archive_ == nullptr) throw Failure(ARCERR_ENOUGH_MEMORY, "out of memory");
   SupportFormat(archive_, format);
-  if (archive_read_open_filenames(archive_, names.data(), 1 << 16) != ARCHIVE_OK) {
+  if (OpenArchiveFiles(archive_, volumes, 1 << 16) != ARCHIVE_OK) {
     const std::string why = archive_error_string(archive_) ? archive_error_string(archive_) : "unknown format";
     archive_read_free(archive_);
     archive_ = nullptr;
@@ -270,13 +267,7 @@ void ArchiveReader::ReadData(const std::function<void(const void*, size_t)>& sin
                                             " of " + std::to_string(expected) + " bytes)");
 }
 
-std::string ArchiveReader::NameOf(archive_entry* entry) {
-  // In the UTF-8 locale a name with a Unicode mark arrives as UTF-8 and
-  // one without it as the archive's bytes, which Japanese Windows tools
-  // write in code page 932 and Info-ZIP on POSIX in UTF-8.
-  const char* name = archive_entry_pathname(entry);
-  return name == nullptr ? std::string() : GuessNameToUtf8(name);
-}
+std::string ArchiveReader::NameOf(archive_entry* entry) { return EntryPathUtf8(entry); }
 
 int ArchiveReader::FilterCode() { return archive_filter_code(archive_, 0); }
 int ArchiveReader::FormatCode() { return archive_format(archive_); }

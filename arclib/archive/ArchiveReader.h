@@ -14,7 +14,7 @@
 
 #include "command/EntryInfo.h"
 #include "os/Files.h"
-#include "os/Locale.h"
+#include "os/EntryNames.h"
 
 namespace arc {
 
@@ -72,7 +72,7 @@ class ArchiveReader {
   [[noreturn]] void Fail(int code, const std::string& what);
   void RethrowFromSource();
 
-  Utf8Locale locale_;
+  NameLocale locale_;
   struct archive* archive_ = nullptr;
   ScopedFd fd_;
   uint64_t base_ = 0;

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "os/Locale.h"
+#include "os/EntryNames.h"
 #include "filters/OutputStage.h"
 #include "command/Progress.h"
 #include "command/Sources.h"
@@ -52,7 +52,7 @@ class ArchiveWriter {
   void FinishEntry();
   static la_ssize_t WriteCallback(struct archive* a, void* self, const void* data, size_t size);
 
-  Utf8Locale locale_;
+  NameLocale locale_;
   std::string target_;
   std::string shown_;
   TempFile file_;

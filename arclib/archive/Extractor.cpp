@@ -8,6 +8,7 @@
 #include "text/Cp932.h"
 #include "command/Failure.h"
 #include "archive/SafePath.h"
+#include "os/EntryNames.h"
 #include "os/Files.h"
 #include "os/TempFile.h"
 #include "text/Wildcard.h"
@@ -168,13 +169,12 @@ void ExtractMembers(ArchiveReader& reader, Extractor& extractor, const std::func
     m.info.packed = m.info.original;
     m.info.mtime = archive_entry_mtime(entry);
     m.mode = archive_entry_perm(entry) == 0 ? 0644 : (archive_entry_perm(entry) & 0777);
-    const char* hardlink = archive_entry_hardlink_utf8(entry);
-    if (hardlink == nullptr) hardlink = archive_entry_hardlink(entry);
+    std::string linkTarget;
     // A pax hard link may carry the file's data itself: that is the file.
-    if (hardlink != nullptr && m.info.original > 0) hardlink = nullptr;
+    const bool hardlink = EntryHardlinkUtf8(entry, linkTarget) && m.info.original == 0;
     switch (archive_entry_filetype(entry)) {
       case AE_IFREG:
-        m.kind = hardlink != nullptr ? MemberToExtract::Kind::HardLink : MemberToExtract::Kind::File;
+        m.kind = hardlink ? MemberToExtract::Kind::HardLink : MemberToExtract::Kind::File;
         break;
       case AE_IFDIR:
         m.kind = MemberToExtract::Kind::Directory;
@@ -183,10 +183,10 @@ void ExtractMembers(ArchiveReader& reader, Extractor& extractor, const std::func
         m.kind = MemberToExtract::Kind::Link;
         break;
       default:
-        m.kind = hardlink != nullptr ? MemberToExtract::Kind::HardLink : MemberToExtract::Kind::Other;
+        m.kind = hardlink ? MemberToExtract::Kind::HardLink : MemberToExtract::Kind::Other;
         break;
     }
-    if (hardlink != nullptr) m.linkTarget = hardlink;
+    if (hardlink) m.linkTarget = linkTarget;
     extractor.Extract(m, [&](const std::function<void(const void*, size_t)>& sink) {
       ReadChecked(reader, index, m.name, crcs, sink, true);
     });

@@ -57,6 +57,7 @@ bool SafeMemberPath(const std::string& name, std::vector<std::string>& parts, st
       reason = "path leads out of the destination";
       return false;
     }
+    if (!part.empty() && part != "." && !IsPlainNamePart(part, reason)) return false;
     if (!part.empty() && part != ".") parts.push_back(part);
     part.clear();
     return true;

@@ -7,6 +7,8 @@
 #include <exception>
 #include <string>
 
+#include "os/Files.h"
+
 namespace arc {
 
 class Failure : public std::exception {
@@ -34,8 +36,7 @@ class CutShort : public Failure {
 // The family's code for the errno of a failed write: a full disk (or a
 // file-size limit) is told apart from other failures.
 inline int WriteErrorCode(int error) {
-  return error == ENOSPC || error == EFBIG || error == EDQUOT ? 0x8005 /* ARCERR_DISK_SPACE */
-                                                              : 0x8013 /* ARCERR_CANNOT_WRITE */;
+  return IsDiskFull(error) ? 0x8005 /* ARCERR_DISK_SPACE */ : 0x8013 /* ARCERR_CANNOT_WRITE */;
 }
 
 // The failure of writing `shown` that errno tells: its code and reason.

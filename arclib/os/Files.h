@@ -74,6 +74,16 @@ bool Truncate(int fd, uint64_t size);
 bool SetModifiedTime(int fd, std::time_t mtime);
 bool SetModifiedTime(const std::string& path, std::time_t mtime);
 
+// Whether a part of a member's name can be a file name of its own here:
+// Windows gives some names another meaning (devices such as "NUL" or
+// "COM1", ':' for a stream of another file) or changes them (trailing dots
+// and blanks, so that ".. " would lead upwards). False with the reason.
+bool IsPlainNamePart(const std::string& part, std::string& reason);
+
+// Whether a failed write's errno says the disk (or a quota or file-size
+// limit) is full.
+bool IsDiskFull(int error);
+
 // Makes one directory; false with errno (EEXIST when something is there).
 bool MakeDirectory(const std::string& path);
 // The names in a directory, without "." and ".."; false with errno.

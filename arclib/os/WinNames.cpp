@@ -1,30 +1,16 @@
+// What is the same on every system: drive letters, guesses and report forms.
 #include "os/WinNames.h"
 
 #include "archives/ArchiverDll.h"
 #include "text/Cp932.h"
 #include "command/Failure.h"
-#include "platform/posix/vxposix.h"
-#include "platform/win32api.h"
 
 namespace arc {
-
-bool PosixPathOf(const std::string& winPath, std::string& posixPath) {
-  if (winPath.empty()) return false;
-  return vxposix::ToPosixPath(WithBackslashes(winPath), posixPath);
-}
 
 std::string PosixPathOrFail(const std::string& winPath, int code) {
   std::string posix;
   if (!PosixPathOf(winPath, posix)) throw Failure(code, "cannot reach the file " + winPath);
   return posix;
-}
-
-std::string FullWinPath(const std::string& winPath) {
-  const std::string path = WithBackslashes(winPath);
-  char buffer[4096];
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-  if (n == 0 || n >= sizeof buffer) return path;
-  return std::string(buffer, n);
 }
 
 std::string WithoutDrive(const std::string& winPath) {
@@ -33,9 +19,6 @@ std::string WithoutDrive(const std::string& winPath) {
   while (i < winPath.size() && (winPath[i] == '\\' || winPath[i] == '/')) ++i;
   return winPath.substr(i);
 }
-
-bool ToUtf8(const std::string& cp932, std::string& utf8) { return vxposix::Cp932ToUtf8(cp932, utf8); }
-bool ToCp932(const std::string& utf8, std::string& cp932) { return vxposix::Utf8ToCp932(utf8, cp932); }
 
 bool IsUtf8(const std::string& text) {
   for (size_t i = 0; i < text.size();) {

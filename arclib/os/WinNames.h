@@ -1,13 +1,15 @@
 // Windows names (code page 932, as the command line carries them) and the
-// POSIX files behind them, through the platform layer.
+// files behind them. The path of a file, as os/Files takes it, is UTF-8 with
+// '/': on POSIX the POSIX path behind the platform layer's drive, on Windows
+// the full Windows path itself.
 #pragma once
 
 #include <string>
 
 namespace arc {
 
-// POSIX path (UTF-8) of a Windows path; false when its drive is unmapped or
-// a name cannot be converted.
+// The file path (UTF-8) of a Windows path; false when its drive is unmapped
+// or a name cannot be converted.
 bool PosixPathOf(const std::string& winPath, std::string& posixPath);
 // As PosixPathOf, but throws Failure(code) naming the file.
 std::string PosixPathOrFail(const std::string& winPath, int code);

@@ -11,6 +11,7 @@
 #include "command/Sources.h"
 #include "command/Switches.h"
 #include "text/Wildcard.h"
+#include "os/EntryNames.h"
 #include "os/Files.h"
 #include "os/WinNames.h"
 #include "zip/ZipGrammar.h"
@@ -133,9 +134,8 @@ void Pack(const arc::ParsedLine& line, arc::Report& report) {
       kept.symlink = archive_entry_filetype(entry) == AE_IFLNK;
       writer.Begin(kept, nullptr);
       if (kept.symlink) {
-        const char* target = archive_entry_symlink_utf8(entry);
-        if (target == nullptr) target = archive_entry_symlink(entry);
-        if (target != nullptr) writer.Write(target, std::strlen(target));
+        std::string target;
+        if (arc::EntrySymlinkUtf8(entry, target)) writer.Write(target.data(), target.size());
       } else {
         reader.ReadData([&](const void* block, size_t size) { writer.Write(block, size); });
       }

@@ -14,6 +14,9 @@
 #include <shlobj.h>
 #include <commdlg.h>
 
+// What our own archiver libraries export.
+#define VXAPI extern "C" __declspec(dllexport)
+
 // --- Windows build: VxArc's own user-interface services ---------------------
 // Win32 has no function for these; src/platform/win32/ implements them with
 // real dialogs (see the POSIX branch below for the contract).

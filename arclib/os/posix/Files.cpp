@@ -128,6 +128,10 @@ bool SetModifiedTime(const std::string& path, std::time_t mtime) {
   return utime(path.c_str(), &times) == 0;
 }
 
+bool IsDiskFull(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
+
+bool IsPlainNamePart(const std::string&, std::string&) { return true; }
+
 bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
 
 bool ListDirectory(const std::string& path, std::vector<std::string>& names) {
