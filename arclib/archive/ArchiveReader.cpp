@@ -14,10 +14,29 @@ namespace arc {
 
 namespace {
 
+// The compressions libarchive decodes itself. A decoder whose library is
+// not linked in would fall back to a program of that name found on the
+// PATH; a library loaded into a mail client starts no programs, so such
+// data is refused with libarchive's reason instead.
+void SupportFilters(struct archive* a) {
+  archive_read_support_filter_gzip(a);
+  archive_read_support_filter_bzip2(a);
+  archive_read_support_filter_compress(a);
+  archive_read_support_filter_uu(a);
+  archive_read_support_filter_rpm(a);
+  if (archive_liblzma_version() != nullptr) {
+    archive_read_support_filter_xz(a);
+    archive_read_support_filter_lzma(a);
+    archive_read_support_filter_lzip(a);
+  }
+  if (archive_libzstd_version() != nullptr) archive_read_support_filter_zstd(a);
+  if (archive_liblz4_version() != nullptr) archive_read_support_filter_lz4(a);
+}
+
 void SupportFormat(struct archive* a, ReadFormat format) {
   switch (format) {
     case ReadFormat::Any:
-      archive_read_support_filter_all(a);
+      SupportFilters(a);
       archive_read_support_format_all(a);
       break;
     case ReadFormat::Zip:
@@ -27,7 +46,7 @@ void SupportFormat(struct archive* a, ReadFormat format) {
       archive_read_support_format_cab(a);
       break;
     case ReadFormat::Tar:
-      archive_read_support_filter_all(a);
+      SupportFilters(a);
       archive_read_support_format_tar(a);
       archive_read_support_format_gnutar(a);
       break;
@@ -44,11 +63,11 @@ void SupportFormat(struct archive* a, ReadFormat format) {
       archive_read_support_format_gnutar(a);
       break;
     case ReadFormat::Decompressed:
-      archive_read_support_filter_all(a);
+      SupportFilters(a);
       archive_read_support_format_raw(a);
       break;
     case ReadFormat::Raw:
-      archive_read_support_filter_all(a);
+      SupportFilters(a);
       archive_read_support_format_tar(a);
       archive_read_support_format_gnutar(a);
       archive_read_support_format_raw(a);
