@@ -54,7 +54,8 @@ Deflate64Members::Deflate64Members(const std::string& posixPath, const CentralDi
   if (!any) return;
   std::stable_sort(byOffset.begin(), byOffset.end(),
                    [](const CentralEntry* a, const CentralEntry* b) { return a->localOffset < b->localOffset; });
-  for (const CentralEntry* e : byOffset) pending_[Key(e->name)].push_back(e);
+  // Keyed by the name as the reader shows it (UTF-8), on every system.
+  for (const CentralEntry* e : byOffset) pending_[Key(e->utf8 ? e->name : arc::GuessNameToUtf8(e->name))].push_back(e);
   shift_ = dir.start > dir.statedOffset ? dir.start - dir.statedOffset : 0;
   file_.Reset(arc::OpenForReading(posixPath));
   arc::FileStatus st;
@@ -66,8 +67,7 @@ Deflate64Members::Deflate64Members(const std::string& posixPath, const CentralDi
 void Deflate64Members::Serve(arc::ArchiveReader& reader) {
   if (!file_.IsOpen()) return;
   reader.SetOwnData([this](archive_entry* entry) -> std::function<void(const arc::ArchiveReader::DataSink&)> {
-    const char* name = archive_entry_pathname(entry);
-    auto it = pending_.find(Key(name != nullptr ? name : ""));
+    auto it = pending_.find(Key(arc::ArchiveReader::NameOf(entry)));
     if (it == pending_.end() || it->second.empty()) return {};
     const CentralEntry* e = it->second.front();
     it->second.pop_front();

@@ -45,6 +45,7 @@ const arctest::Tree& Members() {
       {"w65537.txt", WordText(65537, 7)},
       {"n131073.txt", arctest::NumberedText(131073)},
       {"dir/repeats.txt", LongRepeats()},
+      {"dir/日本語の名前.txt", WordText(70000, 8)},  // a UTF-8 name, marked as such
       {"dir/noise.bin", arctest::RandomBytes(70000, 9)},  // 7-Zip stores what does not shrink
   };
   return tree;
@@ -85,7 +86,7 @@ class Deflate64Levels : public ZipDeflate64, public ::testing::WithParamInterfac
 
 TEST_P(Deflate64Levels, ExtractAndCheckAs7zzDoes) {
   Shell(std::string("7zz a -tzip -mm=Deflate64 ") + GetParam() + " -bso0 ../a.zip .");
-  ASSERT_EQ(Methods("a.zip"), "0:3 9:5\n") << "stored: the folder, the noise and one byte; Deflate64: the rest";
+  ASSERT_EQ(Methods("a.zip"), "0:3 9:6\n") << "stored: the folder, the noise and one byte; Deflate64: the rest";
   const auto r = Call(unzip, "-x -o  \"C:\\a.zip\" \"C:\\x\\\" ");
   ASSERT_EQ(r.code, 0) << r.output;
   const arctest::Tree extracted = arctest::ReadTree(P("x"));
