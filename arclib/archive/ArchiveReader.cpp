@@ -211,6 +211,7 @@ archive_entry* ArchiveReader::Next() {
   archive_entry* entry = nullptr;
   const int r = archive_read_next_header(archive_, &entry);
   current_ = nullptr;
+  ownCurrent_ = nullptr;
   if (r == ARCHIVE_EOF) return nullptr;
   if (r < ARCHIVE_WARN) {
     const std::string why = archive_error_string(archive_) ? archive_error_string(archive_) : "";
@@ -221,10 +222,15 @@ archive_entry* ArchiveReader::Next() {
   }
   currentName_ = NameOf(entry);
   current_ = entry;
+  if (own_) ownCurrent_ = own_(entry);
   return entry;
 }
 
 void ArchiveReader::ReadData(const std::function<void(const void*, size_t)>& sink, bool holes) {
+  if (ownCurrent_) {
+    ownCurrent_(sink);
+    return;
+  }
   static const std::vector<char> zeros(1 << 16);
   const auto hole = [&](uint64_t length) {
     if (holes) {
