@@ -85,7 +85,7 @@ class TLibrary {
   TLibrary(const TLibrary&) = delete;
   TLibrary& operator=(const TLibrary&) = delete;
   int Run(const char* Entry, const std::string& Line) {
-    const auto command = reinterpret_cast<TCommand>(GetProcAddress(FModule, Entry));
+    const auto command = reinterpret_cast<TCommand>(reinterpret_cast<void*>(GetProcAddress(FModule, Entry)));
     WT_ASSERT(command != nullptr);
     std::string output(8192, '\0');
     const int code = command(nullptr, Line.c_str(), output.data(), static_cast<DWORD>(output.size()));
