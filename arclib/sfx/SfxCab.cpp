@@ -211,6 +211,7 @@ void UnpackCab(const Payload& a, Unpacker& out) {
     bool broken = false;
     std::string brokenWhy;
     for (const CabFile* f : mine) {
+      if (out.Stopped()) return;
       if (broken) {
         out.Fail(f->name, brokenWhy);
         continue;
@@ -226,11 +227,11 @@ void UnpackCab(const Payload& a, Unpacker& out) {
         out.Fail(f->name, reason);
         continue;
       }
-      const bool writing = out.Begin(f->name, false, f->mtime, 0644);
+      const bool writing = out.Begin(f->name, false, f->mtime, 0644, f->size);
       bool writeOk = true;
       const bool good = stream.Read(f->size, [&](const uint8_t* p, size_t n) {
         if (writing && writeOk) writeOk = out.Write(p, n);
-        return true;
+        return !out.Stopped();
       }, reason);
       if (!good) {
         broken = true;

@@ -31,7 +31,7 @@ class PayloadSource : public lha::ByteSource {
 void UnpackLha(const Payload& a, Unpacker& out) {
   PayloadSource source(a);
   lha::LhaReader reader(source);
-  for (;;) {
+  while (!out.Stopped()) {
     lha::MemberHeader m;
     const lha::Result r = reader.Next(&m);
     if (r == lha::Result::End) return;
@@ -50,7 +50,7 @@ void UnpackLha(const Payload& a, Unpacker& out) {
       out.Fail(name, "unsupported method " + m.method);
       continue;
     }
-    if (!out.Begin(name, m.directory, m.unixTime, 0644)) continue;
+    if (!out.Begin(name, m.directory, m.unixTime, 0644, m.originalSize)) continue;
     const lha::Result x = reader.Extract(m, [&](const uint8_t* p, size_t n) { return out.Write(p, n); });
     out.End(x == lha::Result::Ok, lha::ResultText(x));
   }

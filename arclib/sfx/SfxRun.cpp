@@ -58,26 +58,25 @@ Options ParseArguments(const std::vector<std::string>& arguments, bool windowsSt
   return o;
 }
 
-Outcome UnpackProgram(const std::string& programPath, const std::string& destination, bool yes, bool interactive) {
-  Outcome outcome;
-  Payload archive;
-  const arc::ScopedFd program(programPath.empty() ? -1 : arc::OpenForReading(programPath));
+namespace {
+
+// The archive appended to the program: its kind, None (with why) when
+// there is none this program knows.
+Kind OpenPayload(const arc::ScopedFd& program, Payload& archive, std::string& why) {
   archive.fd = program.Get();
   arc::FileStatus st;
   if (!program.IsOpen() || !arc::StatusOf(program.Get(), st) || !ProgramImageEnd(archive.fd, archive.base) ||
       archive.base >= st.size) {
-    outcome.summary = "no archive is appended to this program";
-    std::fprintf(stderr, "%s\n", outcome.summary.c_str());
-    return outcome;
+    why = "no archive is appended to this program";
+    return Kind::None;
   }
   archive.size = st.size - archive.base;
   const Kind kind = PayloadKind(archive.fd, archive.base);
-  if (kind == Kind::None) {
-    outcome.summary = "the data appended to this program is no archive this program knows";
-    std::fprintf(stderr, "%s\n", outcome.summary.c_str());
-    return outcome;
-  }
-  Unpacker out(destination, yes, interactive);
+  if (kind == Kind::None) why = "the data appended to this program is no archive this program knows";
+  return kind;
+}
+
+void Unpack(Kind kind, const Payload& archive, Unpacker& out) {
   switch (kind) {
     case Kind::Zip: UnpackZip(archive, out); break;
     case Kind::Cab: UnpackCab(archive, out); break;
@@ -85,7 +84,42 @@ Outcome UnpackProgram(const std::string& programPath, const std::string& destina
     case Kind::Tar: UnpackTar(archive, out); break;
     case Kind::None: break;
   }
+}
+
+}  // namespace
+
+bool ListProgram(const std::string& programPath, Contents& contents) {
+  Payload archive;
+  const arc::ScopedFd program(programPath.empty() ? -1 : arc::OpenForReading(programPath));
+  const Kind kind = OpenPayload(program, archive, contents.problem);
+  if (kind == Kind::None) return false;
+  Unpacker counter(std::string(), false, false);
+  counter.CountOnly();
+  Unpack(kind, archive, counter);
+  contents.files = counter.Files();
+  contents.bytes = counter.Bytes();
+  return true;
+}
+
+Outcome UnpackProgram(const std::string& programPath, const std::string& destination, bool yes, bool interactive,
+                      Progress* progress) {
+  Outcome outcome;
+  Payload archive;
+  const arc::ScopedFd program(programPath.empty() ? -1 : arc::OpenForReading(programPath));
+  const Kind kind = OpenPayload(program, archive, outcome.summary);
+  if (kind == Kind::None) {
+    std::fprintf(stderr, "%s\n", outcome.summary.c_str());
+    return outcome;
+  }
+  Unpacker out(destination, yes, interactive, progress);
+  Unpack(kind, archive, out);
   outcome.status = out.Finish();
+  outcome.written = out.Written();
+  outcome.kept = out.Kept();
+  outcome.skipped = out.Skipped();
+  outcome.stopped = out.Stopped();
+  outcome.problems = out.Problems();
+  if (outcome.stopped && outcome.status == 0) outcome.status = 1;
   outcome.summary = "extracted " + std::to_string(out.Written()) + " file" + (out.Written() == 1 ? "" : "s") +
                     " to " + arc::AbsolutePath(destination);
   if (out.Kept() > 0) outcome.summary += "\nkept " + std::to_string(out.Kept()) + " existing file(s)";

@@ -259,7 +259,7 @@ void UnpackTar(const Payload& a, Unpacker& out) {
     const bool file = type == '0' || type == '\0' || type == '7';
     const bool directory = type == '5';
     bool writing = false;
-    if (file || directory) writing = out.Begin(name, directory, mtime, static_cast<unsigned>(Number(h + 100, 8)));
+    if (file || directory) writing = out.Begin(name, directory, mtime, static_cast<unsigned>(Number(h + 100, 8)), file ? size : 0);
     else out.Skip(name, "link or special file");
     uint64_t left = (size + 511) / 512 * 512;
     uint64_t data = file ? size : 0;
@@ -272,10 +272,12 @@ void UnpackTar(const Payload& a, Unpacker& out) {
       }
       const size_t useful = static_cast<size_t>(std::min<uint64_t>(data, n));
       if (writing && useful > 0) out.Write(buffer.data(), useful);
+      if (out.Stopped()) break;
       data -= useful;
       left -= n;
     }
     if (writing) out.End(good, "cut short");
+    if (out.Stopped()) return;
     if (!good) {
       if (!writing) out.Fail(name, "cut short");
       return;

@@ -41,12 +41,21 @@ std::string Shown(std::string name) {
 
 }  // namespace
 
-Unpacker::Unpacker(std::string destination, bool overwriteAll, bool interactive)
-    : destination_(std::move(destination)), overwriteAll_(overwriteAll), interactive_(interactive) {}
+Unpacker::Unpacker(std::string destination, bool overwriteAll, bool interactive, Progress* progress)
+    : destination_(std::move(destination)), overwriteAll_(overwriteAll), interactive_(interactive), progress_(progress) {}
 
 bool Unpacker::MayReplace(const std::string& name) {
   if (overwriteAll_ || answerForAll_ == 1) return true;
-  if (answerForAll_ == 0 || !interactive_) return false;
+  if (answerForAll_ == 0) return false;
+  if (progress_ != nullptr) {
+    switch (progress_->AskReplace(name)) {
+      case Progress::Answer::Yes: return true;
+      case Progress::Answer::No: return false;
+      case Progress::Answer::YesToAll: answerForAll_ = 1; return true;
+      case Progress::Answer::NoToAll: answerForAll_ = 0; return false;
+    }
+  }
+  if (!interactive_) return false;
   for (;;) {
     std::printf("%s exists. Replace it? [y]es, [n]o, [A]ll, [N]one: ", name.c_str());
     std::fflush(stdout);
@@ -66,7 +75,15 @@ bool Unpacker::MayReplace(const std::string& name) {
   }
 }
 
-bool Unpacker::Begin(const std::string& member, bool directory, std::time_t mtime, unsigned mode) {
+bool Unpacker::Begin(const std::string& member, bool directory, std::time_t mtime, unsigned mode, uint64_t size) {
+  if (stopped_) return false;
+  if (countOnly_) {
+    if (!directory) {
+      ++files_;
+      bytes_ += size;
+    }
+    return false;
+  }
   const std::string name = Shown(member);
   current_ = name;
   std::vector<std::string> parts;
@@ -95,6 +112,8 @@ bool Unpacker::Begin(const std::string& member, bool directory, std::time_t mtim
   }
   mtime_ = mtime;
   writeFailed_ = false;
+  fileWritten_ = 0;
+  if (progress_ != nullptr) progress_->FileStarted(name, size);
   return true;
 }
 
@@ -105,10 +124,19 @@ bool Unpacker::Write(const void* data, size_t size) {
     writeErrno_ = errno;
     return false;
   }
+  fileWritten_ += size;
+  if (progress_ != nullptr && !progress_->FileProgress(fileWritten_)) {
+    stopped_ = true;
+    return false;
+  }
   return true;
 }
 
 void Unpacker::End(bool good, const std::string& reason) {
+  if (stopped_) {  // the user's choice, not a fault of the member
+    file_.Discard();
+    return;
+  }
   if (writeFailed_) {
     file_.Discard();
     Fail(current_, std::strerror(writeErrno_));
@@ -129,9 +157,13 @@ void Unpacker::End(bool good, const std::string& reason) {
 }
 
 void Unpacker::Fail(const std::string& name, const std::string& reason) {
+  if (stopped_) return;
   const std::string line = "not extracted: " + Shown(name) + " (" + reason + ")";
   std::fprintf(stderr, "%s\n", line.c_str());
-  if (errors_.size() < kErrorsKept) errors_.push_back(line);
+  if (errors_.size() < kErrorsKept) {
+    errors_.push_back(line);
+    problems_.push_back({Shown(name), reason});
+  }
   ++failed_;
 }
 

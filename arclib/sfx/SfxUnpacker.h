@@ -4,6 +4,7 @@
 // under a temporary name and put in place only when its data proved good.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <set>
 #include <string>
@@ -19,18 +20,38 @@ bool IsUtf8(const std::string& text);
 // UTF-8 (as Linux tools write them), else code page 932.
 inline std::string UnmarkedName(const std::string& raw) { return IsUtf8(raw) ? raw : Utf8FromCp932(raw); }
 
+// What a window shows of the unpacking while it runs, told on the thread
+// that unpacks.
+class Progress {
+ public:
+  enum class Answer { Yes, No, YesToAll, NoToAll };
+  // A file is about to be written; its size as the archive gives it.
+  virtual void FileStarted(const std::string& name, uint64_t size) = 0;
+  // The bytes of the current file written so far. False stops the
+  // unpacking: this file is dropped and nothing more is written.
+  virtual bool FileProgress(uint64_t written) = 0;
+  // The file exists: may it be replaced?
+  virtual Answer AskReplace(const std::string& name) = 0;
+
+ protected:
+  ~Progress() = default;
+};
+
 class Unpacker {
  public:
   // overwriteAll: replace existing files without asking. Otherwise the user
-  // is asked on the terminal; without one the answer is no.
-  Unpacker(std::string destination, bool overwriteAll, bool interactive);
+  // is asked through the progress, or else on the terminal; without either
+  // the answer is no.
+  Unpacker(std::string destination, bool overwriteAll, bool interactive, Progress* progress = nullptr);
+  // Counts the files and their bytes instead of writing them.
+  void CountOnly() { countOnly_ = true; }
   Unpacker(const Unpacker&) = delete;
   Unpacker& operator=(const Unpacker&) = delete;
 
   // Starts a member (UTF-8 name). True when its data is to be written
   // through Write and End; false when nothing is to be written (a
   // directory, a refused name, a file kept), already reported.
-  bool Begin(const std::string& name, bool directory, std::time_t mtime, unsigned mode);
+  bool Begin(const std::string& name, bool directory, std::time_t mtime, unsigned mode, uint64_t size);
   // False when the file cannot be written; the member is then lost (End
   // reports it).
   bool Write(const void* data, size_t size);
@@ -46,10 +67,23 @@ class Unpacker {
   // every member was extracted, else 1 (kept, skipped or failed ones).
   int Finish();
 
+  // True once the user stopped the unpacking: readers end at once.
+  bool Stopped() const { return stopped_; }
+
   int Written() const { return written_; }
   int Kept() const { return kept_; }
-  // The first lines said about members not extracted.
+  int Skipped() const { return skipped_; }
+  int Failed() const { return failed_; }
+  // Files and their bytes counted by a CountOnly unpacker.
+  int Files() const { return files_; }
+  uint64_t Bytes() const { return bytes_; }
+  // The first lines said about members not extracted, and the same as
+  // member names and reasons.
   const std::vector<std::string>& Errors() const { return errors_; }
+  struct Problem {
+    std::string name, reason;
+  };
+  const std::vector<Problem>& Problems() const { return problems_; }
 
  private:
   bool MayReplace(const std::string& name);
@@ -57,6 +91,10 @@ class Unpacker {
   std::string destination_;
   bool overwriteAll_;
   bool interactive_;
+  Progress* progress_;
+  bool countOnly_ = false, stopped_ = false;
+  int files_ = 0;
+  uint64_t bytes_ = 0, fileWritten_ = 0;
   std::set<std::string> rootsShown_;  // roots taken off names, each said once
   int answerForAll_ = -1;  // -1 ask, 0 keep all, 1 replace all
   arc::TempFile file_;
@@ -67,6 +105,7 @@ class Unpacker {
   int written_ = 0, kept_ = 0, skipped_ = 0, failed_ = 0;
   static constexpr size_t kErrorsKept = 20;
   std::vector<std::string> errors_;
+  std::vector<Problem> problems_;
 };
 
 }  // namespace sfx

@@ -148,7 +148,7 @@ void UnpackZip(const Payload& a, Unpacker& out) {
     return;
   }
   size_t p = 0;
-  for (uint64_t i = 0; i < count; ++i) {
+  for (uint64_t i = 0; i < count && !out.Stopped(); ++i) {
     if (p + 46 > dir.size() || Le32(&dir[p]) != 0x02014b50) {
       out.Fail("the archive", "central directory damaged");
       return;
@@ -190,7 +190,7 @@ void UnpackZip(const Payload& a, Unpacker& out) {
       continue;
     }
     const unsigned mode = unixMade ? (m.external >> 16) & 0777 : 0644;
-    if (!out.Begin(m.name, directory, m.mtime, mode)) continue;
+    if (!out.Begin(m.name, directory, m.mtime, mode, m.size)) continue;
     uint8_t local[30];
     const int64_t at = static_cast<int64_t>(m.local) + shift;
     if (at < 0 || !a.ReadAt(static_cast<uint64_t>(at), local, sizeof local) || Le32(local) != 0x04034b50) {
