@@ -4,9 +4,10 @@
 //
 // Where the user is told things: the console it was started from (a
 // command prompt, or the standard handles its starter gave it, as a test
-// or a script does), else message boxes. With -y and no console it says
-// nothing: the exit status tells a script the outcome. Until the program
-// has a window of its own, an existing file is kept unless -y is given.
+// or a script does), else its window (SfxWindow.h), which asks before it
+// replaces a file. With -y and no console it says nothing: the exit status
+// tells a script the outcome. On a console an existing file is kept unless
+// -y is given.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -17,6 +18,7 @@
 #include "os/Files.h"
 #include "os/win32/Wide.h"
 #include "sfx/SfxRun.h"
+#include "sfx/win32/SfxWindow.h"
 
 namespace {
 
@@ -75,10 +77,10 @@ int main() {
     else ShowBox(text, name, o.error.empty() ? MB_ICONINFORMATION : MB_ICONERROR);
     return o.error.empty() ? 0 : 2;
   }
+  if (!console && !o.yes) return sfx::RunWindow(self, o.destination);
   const std::string destination = !o.destination.empty() ? o.destination : FolderPart(self);
   const sfx::Outcome outcome = sfx::UnpackProgram(self, destination, o.yes, false);
   std::fflush(stdout);
   std::fflush(stderr);
-  if (!console && !o.yes) ShowBox(outcome.summary, name, outcome.status == 0 ? MB_ICONINFORMATION : MB_ICONERROR);
   return outcome.status;
 }

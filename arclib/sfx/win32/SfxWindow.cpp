@@ -1,0 +1,307 @@
+// The window runs on the program's thread; the archive is listed and then
+// unpacked on a second one, so that the window stays alive. That thread
+// tells the window each file and step synchronously (SendMessage): the
+// window is never behind, and the replace question is asked in its own
+// modal loop while the unpacking waits for the answer.
+#include "sfx/win32/SfxWindow.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "os/Files.h"
+#include "sfx/SfxRun.h"
+#include "sfx/win32/SfxWindowParts.h"
+
+namespace sfx {
+
+namespace {
+
+using namespace window;
+
+enum : int { kNameLabel = 110, kCountLabel, kFolderLabel, kFolderEdit, kBrowse, kFileLabel, kBar };
+enum : UINT { kListed = WM_APP + 1, kFileStarted, kFileProgress, kAskReplace, kDone };
+constexpr int kWidth = 337, kHeight = 139, kBarMax = 1000;
+constexpr size_t kProblemsShown = 10;
+
+std::string FileNamePart(const std::string& path) {
+  const size_t at = path.find_last_of("/\\");
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string FolderPart(const std::string& path) {
+  const size_t at = path.find_last_of("/\\");
+  return at == std::string::npos ? "." : path.substr(0, at);
+}
+
+std::string Number(uint64_t n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(n));
+  return text;
+}
+
+class Session final : public Progress {
+ public:
+  std::string program, caption;  // caption: the program's name, code page 932
+  std::string folder;            // UTF-8
+  bool folderGiven = false;
+  HWND dialog = nullptr;
+  HANDLE thread = nullptr;
+  bool running = false;
+  std::atomic<bool> stop{false};
+  Contents contents;
+  bool listed = false;
+  Outcome outcome;
+  int status = 1;
+
+  // On the second thread.
+  void FileStarted(const std::string& name, uint64_t size) override {
+    done_ += size_;
+    size_ = size;
+    SendMessageA(dialog, kFileStarted, reinterpret_cast<WPARAM>(&name), 0);
+    Show(0);
+  }
+  bool FileProgress(uint64_t written) override {
+    Show(written < size_ ? written : size_);
+    return !stop;
+  }
+  Answer AskReplace(const std::string& name) override {
+    Answer answer = Answer::No;
+    SendMessageA(dialog, kAskReplace, reinterpret_cast<WPARAM>(&name), reinterpret_cast<LPARAM>(&answer));
+    return answer;
+  }
+
+ private:
+  void Show(uint64_t written) {
+    const uint64_t total = contents.bytes;
+    const int position = total == 0 ? 0 : static_cast<int>((done_ + written) * kBarMax / total);
+    if (position == shown_) return;
+    shown_ = position;
+    SendMessageA(dialog, kFileProgress, static_cast<WPARAM>(position < kBarMax ? position : kBarMax), 0);
+  }
+  uint64_t done_ = 0, size_ = 0;
+  int shown_ = -1;
+};
+
+DWORD WINAPI ListThread(LPVOID parameter) {
+  auto* s = static_cast<Session*>(parameter);
+  s->listed = ListProgram(s->program, s->contents);
+  PostMessageA(s->dialog, kListed, 0, 0);
+  return 0;
+}
+
+DWORD WINAPI UnpackThread(LPVOID parameter) {
+  auto* s = static_cast<Session*>(parameter);
+  s->outcome = UnpackProgram(s->program, s->folder, false, false, s);
+  PostMessageA(s->dialog, kDone, 0, 0);
+  return 0;
+}
+
+void Join(HANDLE& thread) {
+  if (thread == nullptr) return;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  thread = nullptr;
+}
+
+int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM start) {
+  if (message == BFFM_INITIALIZED) SendMessageA(browser, BFFM_SETSELECTIONW, TRUE, start);
+  return 0;
+}
+
+// The system's folder browser, opened at the folder in the edit.
+void Browse(HWND dialog) {
+  HWND edit = GetDlgItem(dialog, kFolderEdit);
+  std::wstring start(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+  start.resize(static_cast<size_t>(GetWindowTextW(edit, start.data(), static_cast<int>(start.size()))));
+  const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  BROWSEINFOA info{};
+  info.hwndOwner = dialog;
+  info.lpszTitle = "解凍先のフォルダを選んでください。";
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.lpfn = &BrowseCallback;
+  info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+  if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info)) {
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetPathFromIDListW(chosen, path)) SetWindowTextW(edit, path);
+    CoTaskMemFree(chosen);
+  }
+  if (com) CoUninitialize();
+}
+
+void Show(HWND dialog, int id, bool shown) { ShowWindow(GetDlgItem(dialog, id), shown ? SW_SHOW : SW_HIDE); }
+
+void Start(Session& s) {
+  HWND edit = GetDlgItem(s.dialog, kFolderEdit);
+  std::wstring typed(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+  typed.resize(static_cast<size_t>(GetWindowTextW(edit, typed.data(), static_cast<int>(typed.size()))));
+  const std::string folder = Utf8(typed);
+  if (folder.find_first_not_of(" \t") == std::string::npos) {
+    MessageBoxA(s.dialog, "解凍先のフォルダを入力してください。", s.caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(edit);
+    return;
+  }
+  s.folder = arc::AbsolutePath(folder);
+  for (int id : {int{kFolderLabel}, int{kFolderEdit}, int{kBrowse}, IDOK}) Show(s.dialog, id, false);
+  EnableWindow(GetDlgItem(s.dialog, IDOK), FALSE);
+  SetDlgItemTextA(s.dialog, kNameLabel, ("解凍先: " + Ansi(s.folder)).c_str());
+  SetDlgItemTextA(s.dialog, kFileLabel, "");
+  Show(s.dialog, kFileLabel, true);
+  Show(s.dialog, kBar, true);
+  SetWindowPos(GetDlgItem(s.dialog, IDCANCEL), nullptr, (kWidth - 75) / 2, 106, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SendMessageA(s.dialog, DM_SETDEFID, IDCANCEL, 0);
+  SetFocus(GetDlgItem(s.dialog, IDCANCEL));
+  s.running = true;
+  s.thread = CreateThread(nullptr, 0, &UnpackThread, &s, 0, nullptr);
+  if (s.thread == nullptr) {
+    s.running = false;
+    MessageBoxA(s.dialog, "解凍を始められませんでした。", s.caption.c_str(), MB_OK | MB_ICONERROR);
+    EndDialog(s.dialog, 0);
+  }
+}
+
+// The last word: where the files went, or what could not be extracted.
+void Finish(Session& s) {
+  Join(s.thread);
+  s.running = false;
+  const Outcome& o = s.outcome;
+  s.status = o.status;
+  const std::string where =
+      Number(static_cast<uint64_t>(o.written)) + " 個のファイルを次のフォルダに解凍しました。\r\n" + Ansi(s.folder);
+  if (o.stopped) {
+    MessageBoxA(s.dialog, ("解凍を中止しました。\r\n" + where).c_str(), s.caption.c_str(), MB_OK | MB_ICONINFORMATION);
+  } else if (!o.problems.empty() || (o.status != 0 && o.kept == 0 && o.skipped == 0)) {
+    std::string text = "解凍できなかったファイルがあります。\r\n";
+    if (o.problems.empty()) text += "\r\n" + ReasonText(o.summary) + "\r\n";
+    for (size_t i = 0; i < o.problems.size() && i < kProblemsShown; ++i)
+      text += "\r\n" + MemberText(o.problems[i].name) + ": " + ReasonText(o.problems[i].reason);
+    if (o.problems.size() > kProblemsShown) text += "\r\n...";
+    MessageBoxA(s.dialog, (text + "\r\n\r\n" + where).c_str(), s.caption.c_str(), MB_OK | MB_ICONERROR);
+  } else {
+    std::string text = where;
+    if (o.kept > 0) text += "\r\n\r\n既にあった " + Number(static_cast<uint64_t>(o.kept)) + " 個のファイルはそのままです。";
+    if (o.skipped > 0)
+      text += "\r\n\r\nリンクなど " + Number(static_cast<uint64_t>(o.skipped)) + " 個は作りませんでした。";
+    text += "\r\n\r\nこのフォルダを開きますか?";
+    if (MessageBoxA(s.dialog, text.c_str(), s.caption.c_str(), MB_YESNO | MB_ICONINFORMATION) == IDYES)
+      ShellExecuteW(s.dialog, L"open", Wide(s.folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  EndDialog(s.dialog, 0);
+}
+
+void Listed(Session& s) {
+  Join(s.thread);
+  if (!s.listed) {
+    s.status = 2;
+    MessageBoxA(s.dialog, ("このプログラムには解凍できる書庫が付いていません。\r\n(" + Ansi(s.contents.problem) + ")").c_str(),
+                s.caption.c_str(), MB_OK | MB_ICONERROR);
+    EndDialog(s.dialog, 0);
+    return;
+  }
+  SetDlgItemTextA(s.dialog, kCountLabel,
+                  ("ファイル数: " + Number(static_cast<uint64_t>(s.contents.files)) + "    合計サイズ: " +
+                   SizeText(s.contents.bytes))
+                      .c_str());
+  EnableWindow(GetDlgItem(s.dialog, IDOK), TRUE);
+  if (s.folderGiven) Start(s);
+}
+
+void Create(Session& s) {
+  SetWindowTextA(s.dialog, (s.caption + " - 自己解凍").c_str());
+  AddControl(s.dialog, "STATIC", s.caption + " に入っているファイルを解凍します。",
+             SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, 0, 8, 8, 320, 16, kNameLabel);
+  AddControl(s.dialog, "STATIC", "ファイルを調べています...", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 8, 28, 320, 16,
+             kCountLabel);
+  AddControl(s.dialog, "STATIC", "解凍先フォルダ:", SS_LEFTNOWORDWRAP, 0, 8, 52, 320, 16, kFolderLabel);
+  HWND edit = AddControl(s.dialog, "EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE, 8, 70, 240,
+                         21, kFolderEdit);
+  SetWindowTextW(edit, Wide(s.folder).c_str());
+  AddControl(s.dialog, "BUTTON", "参照...", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 253, 68, 75, 25, kBrowse);
+  HWND ok = AddControl(s.dialog, "BUTTON", "解凍", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 89, 106, 75, 25, IDOK);
+  EnableWindow(ok, FALSE);  // until the files are counted
+  AddControl(s.dialog, "BUTTON", "キャンセル", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 172, 106, 75, 25, IDCANCEL);
+  // Shown while unpacking, in place of the folder.
+  HWND file = AddControl(s.dialog, "STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, 0, 8, 52, 320, 16,
+                         kFileLabel);
+  HWND bar = AddControl(s.dialog, PROGRESS_CLASSA, "", 0, 0, 8, 74, 320, 16, kBar);
+  SendMessageA(bar, PBM_SETRANGE32, 0, kBarMax);
+  ShowWindow(file, SW_HIDE);
+  ShowWindow(bar, SW_HIDE);
+  SizeAndCentre(s.dialog, kWidth, kHeight);
+  SetFocus(edit);
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+}
+
+INT_PTR CALLBACK WindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* s = reinterpret_cast<Session*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      s = reinterpret_cast<Session*>(lParam);
+      s->dialog = dialog;
+      Create(*s);
+      s->thread = CreateThread(nullptr, 0, &ListThread, s, 0, nullptr);
+      if (s->thread == nullptr) PostMessageA(dialog, kListed, 0, 0);
+      return FALSE;  // the focus is set
+    case kListed:
+      Listed(*s);
+      return TRUE;
+    case kFileStarted:
+      SetDlgItemTextA(dialog, kFileLabel, MemberText(*reinterpret_cast<const std::string*>(wParam)).c_str());
+      return TRUE;
+    case kFileProgress:
+      SendDlgItemMessageA(dialog, kBar, PBM_SETPOS, wParam, 0);
+      return TRUE;
+    case kAskReplace:
+      *reinterpret_cast<Progress::Answer*>(lParam) = AskReplace(dialog, *reinterpret_cast<const std::string*>(wParam));
+      return TRUE;
+    case kDone:
+      Finish(*s);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          if (!s->running && IsWindowEnabled(GetDlgItem(dialog, IDOK))) Start(*s);
+          return TRUE;
+        case kBrowse:
+          if (!s->running) Browse(dialog);
+          return TRUE;
+        case IDCANCEL:  // the button, Esc or the close box
+          if (s->running) {
+            // Taken: the file under way is dropped, and the last box says
+            // what was written.
+            s->stop = true;
+            EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+          } else {
+            EndDialog(dialog, 0);
+          }
+          return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+int RunWindow(const std::string& programPath, const std::string& folder) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
+  Session s;
+  s.program = programPath;
+  s.caption = Ansi(FileNamePart(programPath));
+  s.folderGiven = !folder.empty();
+  s.folder = arc::AbsolutePath(s.folderGiven ? folder : FolderPart(programPath));
+  static const EmptyDialog frame(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFOREGROUND);
+  DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &frame.head, nullptr, &WindowProc, reinterpret_cast<LPARAM>(&s));
+  // Closed while the files were being counted: the count ends by itself.
+  Join(s.thread);
+  return s.status;
+}
+
+}  // namespace sfx
