@@ -250,7 +250,7 @@ void AdjustOffsets(const std::string& posixPath, const std::string& shownName, a
   }
   Put32(&tail[dir.size + 16], static_cast<uint32_t>(dir.start));
   // The program up to the central directory, then the repaired tail.
-  const arc::ScopedFd in(arc::OpenForReading(posixPath));
+  arc::ScopedFd in(arc::OpenForReading(posixPath));
   arc::FileStatus st;
   arc::TempFile out;
   if (!in.IsOpen() || !arc::StatusOf(in.Get(), st) || !out.Open(posixPath, (st.permissions & 0777) | 0111))
@@ -262,8 +262,10 @@ void AdjustOffsets(const std::string& posixPath, const std::string& shownName, a
     if (!arc::WriteAll(out.Fd(), buffer.data(), n)) throw Failure(arc::WriteErrorCode(errno), "cannot write " + shownName);
     done += n;
   }
-  if (!arc::WriteAll(out.Fd(), tail.data(), tail.size()) || !out.Commit())
-    throw Failure(arc::WriteErrorCode(errno), "cannot write " + shownName);
+  if (!arc::WriteAll(out.Fd(), tail.data(), tail.size())) throw Failure(arc::WriteErrorCode(errno), "cannot write " + shownName);
+  // Windows renames nothing over a file that is still open.
+  in.Reset();
+  if (!out.Commit()) throw Failure(arc::WriteErrorCode(errno), "cannot write " + shownName);
   report.Line("Adjusted the offsets of " + shownName + " by " + std::to_string(shift) + " bytes");
 }
 
