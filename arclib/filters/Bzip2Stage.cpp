@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "archives/ArchiverDll.h"
@@ -39,14 +40,17 @@ uint64_t ReadBits(const std::vector<uint8_t>& s, uint64_t at, unsigned count) {
 
 [[noreturn]] void Broken() { throw Failure(ARCERR_CANNOT_WRITE, "the bzip2 compressor made a stream that cannot be joined"); }
 
-// libbz2 takes some 7.6 MB for each stream it makes: kept by each thread
-// for its next block, so that every block does not fault in fresh pages.
+// libbz2 takes some 7.6 MB for each stream it makes: kept for the next
+// block, so that every block does not fault in fresh pages. One keeper
+// for all workers, not one per thread: MinGW frees a thread's thread_local
+// storage before it runs their destructors, which then free garbage.
 class BzMemory {
  public:
   ~BzMemory() {
     for (void* p : kept_) std::free(p);
   }
   void* Take(size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
     for (size_t i = 0; i < kept_.size(); ++i)
       if (SizeOf(kept_[i]) == size) {
         void* p = kept_[i];
@@ -60,6 +64,7 @@ class BzMemory {
   }
   void Give(void* user) {
     void* p = static_cast<char*>(user) - kHeader;
+    std::lock_guard<std::mutex> lock(mutex_);
     if (kept_.size() < 8) {
       kept_.push_back(p);
     } else {
@@ -70,10 +75,11 @@ class BzMemory {
  private:
   static constexpr size_t kHeader = 16;
   static size_t SizeOf(void* p) { return *static_cast<size_t*>(p); }
+  std::mutex mutex_;
   std::vector<void*> kept_;
 };
 
-thread_local BzMemory bzMemory;
+BzMemory bzMemory;
 
 void* BzAlloc(void*, int items, int size) {
   return bzMemory.Take(static_cast<size_t>(items) * static_cast<size_t>(size));

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "archives/ArchiverDll.h"
 #include "command/Failure.h"
@@ -15,19 +17,55 @@ namespace arc {
 
 namespace {
 
-struct CompressorFree {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+// Compressors kept for reuse, per level: setting one up costs more than a
+// small member's compression. Workers lease them from one pool rather
+// than keep them in thread_local storage, which MinGW frees before it
+// runs the destructors of what it held.
+class CompressorPool {
+ public:
+  ~CompressorPool() {
+    for (auto& kept : kept_)
+      for (libdeflate_compressor* c : kept) libdeflate_free_compressor(c);
+  }
+  libdeflate_compressor* Take(int level) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto& kept = kept_.at(static_cast<size_t>(level));
+      if (!kept.empty()) {
+        libdeflate_compressor* c = kept.back();
+        kept.pop_back();
+        return c;
+      }
+    }
+    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+    if (c == nullptr) throw Failure(ARCERR_ENOUGH_MEMORY, "out of memory");
+    return c;
+  }
+  void Give(int level, libdeflate_compressor* c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    kept_.at(static_cast<size_t>(level)).push_back(c);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::array<std::vector<libdeflate_compressor*>, 13> kept_;
 };
 
-// One compressor per level and thread: setting one up costs more than a
-// small member's compression.
-libdeflate_compressor* Compressor(int level) {
-  thread_local std::array<std::unique_ptr<libdeflate_compressor, CompressorFree>, 13> cache;
-  auto& slot = cache.at(static_cast<size_t>(level));
-  if (!slot) slot.reset(libdeflate_alloc_compressor(level));
-  if (!slot) throw Failure(ARCERR_ENOUGH_MEMORY, "out of memory");
-  return slot.get();
-}
+CompressorPool compressors;
+
+// A compressor of the level for one use, given back at the end.
+class Compressor {
+ public:
+  explicit Compressor(int level) : level_(level), c_(compressors.Take(level)) {}
+  ~Compressor() { compressors.Give(level_, c_); }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+  libdeflate_compressor* get() const { return c_; }
+
+ private:
+  int level_;
+  libdeflate_compressor* c_;
+};
 
 struct InflateEnd {
   z_stream* z;
@@ -70,9 +108,9 @@ void FindLastBlock(const std::vector<uint8_t>& stream, size_t expected, size_t& 
 }  // namespace
 
 std::vector<uint8_t> DeflatePiece(int level, const uint8_t* data, size_t size, bool last) {
-  libdeflate_compressor* c = Compressor(level);
-  std::vector<uint8_t> out(libdeflate_deflate_compress_bound(c, size) + 8);
-  const size_t n = libdeflate_deflate_compress(c, data, size, out.data(), out.size());
+  const Compressor c(level);
+  std::vector<uint8_t> out(libdeflate_deflate_compress_bound(c.get(), size) + 8);
+  const size_t n = libdeflate_deflate_compress(c.get(), data, size, out.data(), out.size());
   if (n == 0) throw Failure(ARCERR_CANNOT_WRITE, "the compressor's output did not fit");
   out.resize(n);
   if (last) return out;
@@ -100,9 +138,9 @@ bool LooksIncompressible(const uint8_t* data, size_t size) {
   for (uint32_t n : counts)
     if (n != 0) bits -= n * std::log2(n / 4096.0);
   if (bits / 4096 < 7.8) return false;
-  libdeflate_compressor* c = Compressor(1);
+  const Compressor c(1);
   std::vector<uint8_t> out(sample);
-  const size_t n = libdeflate_deflate_compress(c, data, sample, out.data(), sample * 99 / 100);
+  const size_t n = libdeflate_deflate_compress(c.get(), data, sample, out.data(), sample * 99 / 100);
   return n == 0;  // did not fit in 99% of the sample
 }
 
