@@ -8,7 +8,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
-#include <set>
+#include <algorithm>
 
 #include "PluginSession.h"
 #include "TestEnv.h"
@@ -111,14 +111,15 @@ std::string Hex(const std::string& Bytes) {
 
 // The names of the temporary folder (what the module or a library leaves
 // there shows up as a difference).
-std::set<std::string> TempNames() {
-  std::set<std::string> names;
+std::vector<std::string> TempNames() {
+  std::vector<std::string> names;
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA((TempFolder() + "*").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return names;
-  do names.insert(data.cFileName);
+  do names.push_back(data.cFileName);
   while (FindNextFileA(find, &data));
   FindClose(find);
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -156,7 +157,7 @@ void AttachWithRealLibrary(const char* Case, const TFormat& Format, TMode Mode, 
       (Mode == TMode::WholeFolder ? std::string(kRoot) : "表計算") + (SelfExtracting ? ".exe" : Format.Extension);
   const std::string archive = TempFolder() + name;
   DeleteFileA(archive.c_str());
-  const std::set<std::string> tempBefore = TempNames();
+  const std::vector<std::string> tempBefore = TempNames();
 
   TSession session(module);
   session.Choose([&] {
@@ -216,7 +217,7 @@ WT_TEST(RealBz2WholeFolder) { AttachWithRealLibrary("RealBz2WholeFolder", kBz2, 
 // libraries (the LHA library's own lhasfx.dat; sfx32gui.dat, which the
 // module looks for on the search path, for ZIP). Without them in <build>\bin
 // the case is skipped, naming the missing file.
-void AttachSelfExtracting(const char* Case, const TFormat& Format, const char* Stub) {
+static void AttachSelfExtracting(const char* Case, const TFormat& Format, const char* Stub) {
   const std::string built = BinFolder() + "\\" + Stub;
   if (!FileExists(built)) WT_SKIP(built + " is missing: no self-extractor stub for Windows is built yet");
   AttachWithRealLibrary(Case, Format, TMode::DroppedFiles, true);
@@ -226,7 +227,7 @@ WT_TEST(RealLhaSelfExtracting) { AttachSelfExtracting("RealLhaSelfExtracting", k
 WT_TEST(RealZipSelfExtracting) { AttachSelfExtracting("RealZipSelfExtracting", kZip, "sfx32gui.dat"); }
 
 // Text that packs, but not to nothing: words drawn at random.
-std::string Prose(std::size_t Size) {
+static std::string Prose(std::size_t Size) {
   static const char* const words[] = {"圧縮", "添付", "表計算", "ソース", "能力", "資料", "archive ", "mail ", "\r\n"};
   std::string text;
   text.reserve(Size + 16);
@@ -253,7 +254,7 @@ WT_TEST(RealProgressWindowAndCancel) {
   const std::string archive = TempFolder() + "大きな表.lzh";
   DeleteFileA(archive.c_str());
   WritePrivateProfileStringA("Options", "ArchiveType", "0", IniOf(module).c_str());
-  const std::set<std::string> tempBefore = TempNames();
+  const std::vector<std::string> tempBefore = TempNames();
   TSession session(module);
   session.Choose([&] {
     const HWND dialog = WaitWindow(kZipCaption);
