@@ -93,7 +93,14 @@ void Create(const arc::ParsedLine& line, arc::Report& report) {
   arc::Progress progress(arc::Owner());
   progress.Open(archive);
   arc::ArchiveWriter writer(
-      posix, archive, [](struct archive* a) { archive_write_set_format_pax_restricted(a); },
+      posix, archive,
+      [](struct archive* a) {
+        archive_write_set_format_pax_restricted(a);
+        // Names are written as UTF-8 whatever the locale: Windows' "C"
+        // locale, which the libraries run libarchive in, has no
+        // conversion for any name beyond ASCII.
+        archive_write_set_format_option(a, "pax", "hdrcharset", "UTF-8");
+      },
       CompressingStage(compression, level));
   uint64_t total = 0;
   for (const arc::SourceItem& item : items) {
