@@ -67,14 +67,14 @@ Outcome UnpackProgram(const std::string& programPath, const std::string& destina
   if (!program.IsOpen() || !arc::StatusOf(program.Get(), st) || !ProgramImageEnd(archive.fd, archive.base) ||
       archive.base >= st.size) {
     outcome.summary = "no archive is appended to this program";
-    std::fprintf(stderr, "%s\n", outcome.summary.c_str());
+    SayLine(stderr, outcome.summary);
     return outcome;
   }
   archive.size = st.size - archive.base;
   const Kind kind = PayloadKind(archive.fd, archive.base);
   if (kind == Kind::None) {
     outcome.summary = "the data appended to this program is no archive this program knows";
-    std::fprintf(stderr, "%s\n", outcome.summary.c_str());
+    SayLine(stderr, outcome.summary);
     return outcome;
   }
   Unpacker out(destination, yes, interactive);
@@ -86,8 +86,7 @@ Outcome UnpackProgram(const std::string& programPath, const std::string& destina
     case Kind::None: break;
   }
   outcome.status = out.Finish();
-  outcome.summary = "extracted " + std::to_string(out.Written()) + " file" + (out.Written() == 1 ? "" : "s") +
-                    " to " + arc::AbsolutePath(destination);
+  outcome.summary = "extracted " + Counted(out.Written(), "file") + " to " + arc::AbsolutePath(destination);
   if (out.Kept() > 0) outcome.summary += "\nkept " + std::to_string(out.Kept()) + " existing file(s)";
   for (const std::string& line : out.Errors()) outcome.summary += "\n" + line;
   return outcome;

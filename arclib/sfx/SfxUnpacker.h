@@ -4,6 +4,7 @@
 // under a temporary name and put in place only when its data proved good.
 #pragma once
 
+#include <cstdio>
 #include <ctime>
 #include <set>
 #include <string>
@@ -18,6 +19,12 @@ bool IsUtf8(const std::string& text);
 // A name without a Unicode mark: UTF-8 as it stands when it is valid
 // UTF-8 (as Linux tools write them), else code page 932.
 inline std::string UnmarkedName(const std::string& raw) { return IsUtf8(raw) ? raw : Utf8FromCp932(raw); }
+
+// Writes text and a line end. The stub prints no numbers through printf:
+// on Windows that would link MinGW's whole C99 printf.
+void SayLine(std::FILE* to, const std::string& text);
+// "1 file", "2 files".
+std::string Counted(int n, const char* what);
 
 class Unpacker {
  public:
