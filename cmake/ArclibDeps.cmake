@@ -4,6 +4,7 @@
 #   ArcDeps::zlib        Windows: Debian's libz-mingw-w64-dev (static); Linux: the system's
 #   ArcDeps::deflate     Windows: built by scripts/build-deps.sh (static); Linux: the system's
 #   ArcDeps::bzip2       Windows: built by scripts/build-deps.sh (static); Linux: the system's
+#   ArcDeps::sfx_bzip2   Windows only: bzip2 built small for the self-extractor stub (sfx-bzip2)
 #
 # VX_DEPS_PREFIX is the cache folder of this target, in which
 # scripts/build-deps.sh keeps <package>/include and <package>/lib for each
@@ -52,6 +53,7 @@ if(WIN32)
     INTERFACE_INCLUDE_DIRECTORIES /usr/${ARCDEPS_TRIPLE}/include)
   arcdeps_cached(ArcDeps::deflate libdeflate libdeflate.a)
   arcdeps_cached(ArcDeps::bzip2 bzip2 libbz2.a)
+  arcdeps_cached(ArcDeps::sfx_bzip2 sfx-bzip2 libbz2.a)
   arcdeps_cached(ArcDeps::libarchive libarchive libarchive.a)
   set_property(TARGET ArcDeps::libarchive PROPERTY INTERFACE_LINK_LIBRARIES ArcDeps::bzip2 ArcDeps::zlib)
 else()

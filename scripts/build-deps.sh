@@ -3,7 +3,8 @@
 # from Debian's own source packages, into a cache outside the source tree:
 #
 #   scripts/build-deps.sh --linux     libarchive for this machine (-fPIC, for our shared objects)
-#   scripts/build-deps.sh --windows   bzip2, libdeflate and libarchive for i686- and x86_64-w64-mingw32
+#   scripts/build-deps.sh --windows   bzip2, libdeflate and libarchive for i686- and x86_64-w64-mingw32,
+#                                     and the self-extractor's small bzip2 (sfx-bzip2)
 #
 # Cache: ${VX_DEPS_CACHE:-$HOME/.cache/vxarc-deps}/<target>/<package>-<Debian version>/
 # holds include/ and lib/; <target>/<package> is a link to the version in use.
@@ -147,6 +148,21 @@ recipe_bzip2() {
   cp "$src/bzlib.h" "$prefix/include/"
 }
 
+# sfx-bzip2: bzip2 again, for the self-extractor stub, which must stay small:
+# for size, each function in a section of its own (the linker then keeps
+# only the decoder), and without stdio (BZ_NO_STDIO: no file functions, no
+# messages; the stub supplies bz_internal_error, which the library's
+# consistency checks call instead of printing).
+recipe_sfx_bzip2() {
+  mkdir -p "$prefix/include" "$prefix/lib" "$build"
+  for unit in blocksort huffman crctable randtable compress decompress bzlib; do
+    $cc -Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -DBZ_NO_STDIO \
+      -c "$src/$unit.c" -o "$build/$unit.o"
+  done
+  $ar rcs "$prefix/lib/libbz2.a" "$build"/*.o
+  cp "$src/bzlib.h" "$prefix/include/"
+}
+
 # libdeflate: its own Makefile's static library.
 recipe_libdeflate() {
   local lib=libdeflate.a
@@ -201,18 +217,20 @@ recipe_libarchive() {
 
 # --- The cache -------------------------------------------------------------
 
-# ensure TARGET PACKAGE SUITE: the package's current version for TARGET is in
-# the cache, and <target>/<package> links to it.
+# ensure TARGET PACKAGE SUITE [SOURCE]: the package's current version for
+# TARGET is in the cache, and <target>/<package> links to it. SOURCE is the
+# Debian source package when it has another name (a second build of one).
 ensure() {
   target=$1
-  local package=$2 suite=$3 recipe_id final
-  source_version "$package" "$suite"
+  local package=$2 suite=$3 source=${4:-$2} recipe recipe_id final
+  recipe=recipe_${package//-/_}
+  source_version "$source" "$suite"
   # The recipe is part of the key: a changed recipe builds again.
-  recipe_id=$(declare -f "recipe_$package" target_tools | sha1sum | cut -c1-12)
+  recipe_id=$(declare -f "$recipe" target_tools | sha1sum | cut -c1-12)
   final="$cache/$target/$package-$version"
   if [ ! -f "$final/.recipe" ] || [ "$(cat "$final/.recipe")" != "$recipe_id" ]; then
     workdir
-    unpack "$package" "$suite" "$version"
+    unpack "$source" "$suite" "$version"
     mkdir -p "$cache/$target"
     rm -rf "$cache/$target/.$package-"*  # what a killed run left (no other run is at work)
     prefix=$(mktemp -d "$cache/$target/.$package-$version.XXXXXX")
@@ -220,7 +238,7 @@ ensure() {
     build="$work/build-$target-$package"
     rm -rf "$build"
     target_tools "$target"
-    step "building $package $version for $target" "recipe_$package"
+    step "building $package $version for $target" "$recipe"
     echo "$recipe_id" > "$prefix/.recipe"
     chmod 755 "$prefix"
     if [ -d "$final" ]; then  # built by an older recipe: swap it out
@@ -250,6 +268,7 @@ fi
 if [ $windows -eq 1 ]; then
   for t in i686-w64-mingw32 x86_64-w64-mingw32; do
     ensure $t bzip2 "$BZIP2_SUITE"
+    ensure $t sfx-bzip2 "$BZIP2_SUITE" bzip2
     ensure $t libdeflate "$LIBDEFLATE_SUITE"
     ensure $t libarchive "$LIBARCHIVE_SUITE"
   done

@@ -6,6 +6,7 @@
 #include "archives/ArchiverDll.h"
 #include "command/Failure.h"
 #include "os/Files.h"
+#include "os/StreamPath.h"
 #include "os/WinNames.h"
 
 namespace arc {

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,9 +100,6 @@ bool RenameOver(const std::string& from, const std::string& to);
 // keeps its own). nullptr with errno.
 std::FILE* OpenStdio(const std::string& path, const char* mode);
 std::FILE* StdioOfDuplicate(int fd, const char* mode);
-// The path in the form the standard library's streams take.
-std::filesystem::path StreamPath(const std::string& path);
-
 // Broken-down local time; false when the time cannot be shown.
 bool LocalTime(std::time_t t, std::tm& out);
 

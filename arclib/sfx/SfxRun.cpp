@@ -108,7 +108,7 @@ Outcome UnpackProgram(const std::string& programPath, const std::string& destina
   const arc::ScopedFd program(programPath.empty() ? -1 : arc::OpenForReading(programPath));
   const Kind kind = OpenPayload(program, archive, outcome.summary);
   if (kind == Kind::None) {
-    std::fprintf(stderr, "%s\n", outcome.summary.c_str());
+    SayLine(stderr, outcome.summary);
     return outcome;
   }
   Unpacker out(destination, yes, interactive, progress);
@@ -120,8 +120,7 @@ Outcome UnpackProgram(const std::string& programPath, const std::string& destina
   outcome.stopped = out.Stopped();
   outcome.problems = out.Problems();
   if (outcome.stopped && outcome.status == 0) outcome.status = 1;
-  outcome.summary = "extracted " + std::to_string(out.Written()) + " file" + (out.Written() == 1 ? "" : "s") +
-                    " to " + arc::AbsolutePath(destination);
+  outcome.summary = "extracted " + Counted(out.Written(), "file") + " to " + arc::AbsolutePath(destination);
   if (out.Kept() > 0) outcome.summary += "\nkept " + std::to_string(out.Kept()) + " existing file(s)";
   for (const std::string& line : out.Errors()) outcome.summary += "\n" + line;
   return outcome;

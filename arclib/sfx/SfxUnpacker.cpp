@@ -30,6 +30,13 @@ std::string Utf8FromCp932(const std::string& text) {
   return !ascii && arc::Cp932ToUtf8(text, utf8) ? utf8 : text;
 }
 
+void SayLine(std::FILE* to, const std::string& text) {
+  std::fputs(text.c_str(), to);
+  std::fputc('\n', to);
+}
+
+std::string Counted(int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+
 namespace {
 
 // Names as the user's system writes paths.
@@ -57,11 +64,11 @@ bool Unpacker::MayReplace(const std::string& name) {
   }
   if (!interactive_) return false;
   for (;;) {
-    std::printf("%s exists. Replace it? [y]es, [n]o, [A]ll, [N]one: ", name.c_str());
+    std::fputs((name + " exists. Replace it? [y]es, [n]o, [A]ll, [N]one: ").c_str(), stdout);
     std::fflush(stdout);
     char line[64];
     if (!std::fgets(line, sizeof line, stdin)) {
-      std::printf("\n");
+      std::fputc('\n', stdout);
       answerForAll_ = 0;
       return false;
     }
@@ -89,7 +96,7 @@ bool Unpacker::Begin(const std::string& member, bool directory, std::time_t mtim
   std::vector<std::string> parts;
   std::string reason, path, root;
   const bool safe = arc::SafeMemberPath(name, parts, reason, &root);
-  if (!root.empty() && rootsShown_.insert(root).second) std::printf("%s\n", arc::RootRemovedLine(root).c_str());
+  if (!root.empty() && rootsShown_.insert(root).second) SayLine(stdout, arc::RootRemovedLine(root));
   if (!safe) {
     if (directory && reason == arc::kEmptyName) return false;
     Fail(name, reason);
@@ -102,7 +109,7 @@ bool Unpacker::Begin(const std::string& member, bool directory, std::time_t mtim
   if (directory) return false;
   arc::FileStatus st;
   if (arc::StatusOf(path, st, false) && !MayReplace(name)) {
-    std::printf("kept %s (it exists)\n", name.c_str());
+    SayLine(stdout, "kept " + name + " (it exists)");
     ++kept_;
     return false;
   }
@@ -152,14 +159,14 @@ void Unpacker::End(bool good, const std::string& reason) {
     Fail(current_, std::strerror(errno));
     return;
   }
-  std::printf("%s\n", current_.c_str());
+  SayLine(stdout, current_);
   ++written_;
 }
 
 void Unpacker::Fail(const std::string& name, const std::string& reason) {
   if (stopped_) return;
   const std::string line = "not extracted: " + Shown(name) + " (" + reason + ")";
-  std::fprintf(stderr, "%s\n", line.c_str());
+  SayLine(stderr, line);
   if (errors_.size() < kErrorsKept) {
     errors_.push_back(line);
     problems_.push_back({Shown(name), reason});
@@ -168,19 +175,19 @@ void Unpacker::Fail(const std::string& name, const std::string& reason) {
 }
 
 void Unpacker::Skip(const std::string& name, const std::string& why) {
-  std::printf("skipped %s (%s)\n", Shown(name).c_str(), why.c_str());
+  SayLine(stdout, "skipped " + Shown(name) + " (" + why + ")");
   ++skipped_;
 }
 
 int Unpacker::Finish() {
   const std::string shown = arc::AbsolutePath(destination_);
-  std::printf("extracted %d file%s to %s\n", written_, written_ == 1 ? "" : "s", shown.c_str());
+  SayLine(stdout, "extracted " + Counted(written_, "file") + " to " + shown);
   if (kept_ > 0)
-    std::printf("kept %d existing file%s; run the program with -y to replace %s\n", kept_, kept_ == 1 ? "" : "s",
-                kept_ == 1 ? "it" : "them");
+    SayLine(stdout, "kept " + std::to_string(kept_) + (kept_ == 1 ? " existing file" : " existing files") +
+                        "; run the program with -y to replace " + (kept_ == 1 ? "it" : "them"));
   if (skipped_ > 0)
-    std::printf("skipped %d link%s or special file%s\n", skipped_, skipped_ == 1 ? "" : "s", skipped_ == 1 ? "" : "s");
-  if (failed_ > 0) std::fprintf(stderr, "%d member%s not extracted\n", failed_, failed_ == 1 ? "" : "s");
+    SayLine(stdout, "skipped " + Counted(skipped_, "link") + " or special file" + (skipped_ == 1 ? "" : "s"));
+  if (failed_ > 0) SayLine(stderr, Counted(failed_, "member") + " not extracted");
   std::fflush(stdout);
   return failed_ == 0 && kept_ == 0 && skipped_ == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <set>
 #include <string>
@@ -36,6 +37,12 @@ class Progress {
  protected:
   ~Progress() = default;
 };
+
+// Writes text and a line end. The stub prints no numbers through printf:
+// on Windows that would link MinGW's whole C99 printf.
+void SayLine(std::FILE* to, const std::string& text);
+// "1 file", "2 files".
+std::string Counted(int n, const char* what);
 
 class Unpacker {
  public:

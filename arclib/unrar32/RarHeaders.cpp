@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "os/Files.h"
+#include "os/StreamPath.h"
 
 namespace unrar32 {
 

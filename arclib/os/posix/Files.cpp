@@ -175,8 +175,6 @@ std::FILE* StdioOfDuplicate(int fd, const char* mode) {
   return file;
 }
 
-std::filesystem::path StreamPath(const std::string& path) { return std::filesystem::path(path); }
-
 bool LocalTime(std::time_t t, std::tm& out) { return localtime_r(&t, &out) != nullptr; }
 
 std::string LibraryDirectory() {

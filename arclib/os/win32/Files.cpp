@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <random>
 
 #include "os/win32/Wide.h"
 #include "platform/win32api.h"
@@ -35,6 +34,14 @@ FILETIME ToFileTime(std::time_t t) {
   ft.dwLowDateTime = static_cast<DWORD>(v);
   ft.dwHighDateTime = static_cast<DWORD>(v >> 32);
   return ft;
+}
+
+// splitmix64: spreads a seed's bits over every letter of a name.
+uint64_t NextMixed(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
 }
 
 void Fill(DWORD attributes, uint64_t size, const FILETIME& written, bool asLink, FileStatus& status) {
@@ -136,18 +143,29 @@ int64_t ReadAt(int fd, void* data, size_t size, uint64_t at) {
   return ReadSome(fd, data, size);
 }
 
+// Straight to the handle: the C runtime's _write turns a short write (the
+// disk filling up in the middle of a block) into -1 with EINVAL under Wine
+// and with errno untouched on Windows; the next WriteFile says ERROR_DISK_FULL.
 bool WriteAll(int fd, const void* data, size_t size) {
+  const HANDLE h = HandleOf(fd);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return false;
+  }
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    const unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
-    const int n = _write(fd, p, chunk);
-    if (n < 0) return false;
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD n = 0;
+    if (!WriteFile(h, p, chunk, &n, nullptr)) {
+      SetErrnoFromLastError();
+      return false;
+    }
     if (n == 0) {
       errno = ENOSPC;
       return false;
     }
     p += n;
-    size -= static_cast<size_t>(n);
+    size -= n;
   }
   return true;
 }
@@ -265,13 +283,20 @@ bool RemoveFile(const std::string& path) {
 }
 
 int CreateUniqueFile(const std::string& directory, const std::string& prefix, std::string& path) {
+  // The name need not be unguessable: _O_EXCL refuses a name taken, and we
+  // try another. Process, time and a count per call keep names apart.
+  // (std::random_device would link half the C++ library into the
+  // self-extractor.)
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device seed;
-  std::mt19937 random(seed() ^ GetCurrentProcessId() ^ GetTickCount());
+  static volatile LONG calls = 0;
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  uint64_t state = (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^ static_cast<uint64_t>(now.QuadPart) ^
+                   (static_cast<uint64_t>(InterlockedIncrement(&calls)) << 20) ^ GetTickCount();
   const std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = dir + prefix;
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    for (int i = 0; i < 6; ++i) name += kLetters[NextMixed(state) % (sizeof kLetters - 1)];
     const std::wstring wide = WidePath(name);
     if (wide.empty()) return -1;
     const int fd = _wopen(wide.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
@@ -310,10 +335,6 @@ std::FILE* StdioOfDuplicate(int fd, const char* mode) {
   std::FILE* file = _fdopen(copy, mode);
   if (file == nullptr) _close(copy);
   return file;
-}
-
-std::filesystem::path StreamPath(const std::string& path) {
-  return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
 bool LocalTime(std::time_t t, std::tm& out) {

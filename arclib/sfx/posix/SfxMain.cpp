@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!o.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n%s", program.c_str(), o.error.c_str(), sfx::UsageText(program, false).c_str());
+    std::fputs((program + ": " + o.error + "\n" + sfx::UsageText(program, false)).c_str(), stderr);
     return 2;
   }
   const std::string destination = o.destination.empty() ? "." : o.destination;

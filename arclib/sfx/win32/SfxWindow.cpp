@@ -11,7 +11,6 @@
 #include <shlobj.h>
 
 #include <atomic>
-#include <cstdio>
 
 #include "os/Files.h"
 #include "sfx/SfxRun.h"
@@ -38,11 +37,7 @@ std::string FolderPart(const std::string& path) {
   return at == std::string::npos ? "." : path.substr(0, at);
 }
 
-std::string Number(uint64_t n) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(n));
-  return text;
-}
+std::string Number(uint64_t n) { return std::to_string(n); }
 
 class Session final : public Progress {
  public:
@@ -146,6 +141,14 @@ void Start(Session& s) {
     return;
   }
   s.folder = arc::AbsolutePath(folder);
+  // A folder typed that does not exist is made, with the folders above it.
+  const int made = SHCreateDirectoryExW(nullptr, Wide(s.folder).c_str(), nullptr);
+  if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS) {
+    MessageBoxA(s.dialog, ("解凍先のフォルダを作れませんでした。\r\n" + Ansi(s.folder)).c_str(), s.caption.c_str(),
+                MB_OK | MB_ICONERROR);
+    SetFocus(edit);
+    return;
+  }
   for (int id : {int{kFolderLabel}, int{kFolderEdit}, int{kBrowse}, IDOK}) Show(s.dialog, id, false);
   EnableWindow(GetDlgItem(s.dialog, IDOK), FALSE);
   SetDlgItemTextA(s.dialog, kNameLabel, ("解凍先: " + Ansi(s.folder)).c_str());

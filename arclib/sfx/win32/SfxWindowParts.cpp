@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstring>
 
 #include "os/win32/Wide.h"
 #include "sfx/win32/SfxWindowParts.h"
@@ -67,22 +65,25 @@ std::string Ansi(const std::string& utf8) {
 }
 
 std::string SizeText(uint64_t bytes) {
-  char text[48];
-  if (bytes < 1024) {
-    std::snprintf(text, sizeof text, "%u バイト", static_cast<unsigned>(bytes));
-  } else {
-    static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
-    double value = static_cast<double>(bytes) / 1024;
-    int unit = 0;
-    while (value >= 1024 && unit < 3) {
-      value /= 1024;
-      ++unit;
-    }
-    // Three figures, as Explorer shows sizes.
-    std::snprintf(text, sizeof text, value < 10 ? "%.2f %s" : value < 100 ? "%.1f %s" : "%.0f %s", value,
-                  kUnits[unit]);
+  // Three figures, as Explorer shows sizes; no printf, whose MinGW form
+  // would double the stub.
+  if (bytes < 1024) return std::to_string(bytes) + " バイト";
+  static const char* const kUnits[] = {" KB", " MB", " GB", " TB"};
+  uint64_t unit = 1024;
+  int k = 0;
+  while (k < 3 && bytes >= unit * 1024) {
+    unit *= 1024;
+    ++k;
   }
-  return text;
+  const auto fixed = [&](uint64_t scale, int decimals) {
+    const uint64_t n = (bytes * scale + unit / 2) / unit;
+    std::string fraction = std::to_string(n % scale);
+    fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
+    return std::to_string(n / scale) + "." + fraction;
+  };
+  if (bytes < 10 * unit) return fixed(100, 2) + kUnits[k];
+  if (bytes < 100 * unit) return fixed(10, 1) + kUnits[k];
+  return std::to_string((bytes + unit / 2) / unit) + kUnits[k];
 }
 
 std::string MemberText(const std::string& name) {
