@@ -187,17 +187,6 @@ void ReadPax(const std::string& text, std::string& path, uint64_t& size, bool& h
   }
 }
 
-// Reads (and drops) the whole stream: true when it decodes to its end.
-bool WholeStreamGood(const Payload& a) {
-  auto s = Open(a);
-  std::vector<uint8_t> buffer(kChunk);
-  for (;;) {
-    const std::ptrdiff_t n = s->Read(buffer.data(), buffer.size());
-    if (n == 0) return true;
-    if (n < 0) return false;
-  }
-}
-
 bool ReadBody(Stream& s, uint64_t size, std::string& text) {
   if (size > (1u << 24)) return false;
   std::vector<uint8_t> body(static_cast<size_t>((size + 511) / 512 * 512));
@@ -206,16 +195,11 @@ bool ReadBody(Stream& s, uint64_t size, std::string& text) {
   return true;
 }
 
-}  // namespace
-
-void UnpackTar(const Payload& a, Unpacker& out) {
-  uint8_t head[2] = {};
-  a.ReadAt(0, head, sizeof head);
-  const bool compressed = (head[0] == 0x1F && head[1] == 0x8B) || (head[0] == 'B' && head[1] == 'Z');
-  if (compressed && !WholeStreamGood(a)) {
-    out.Fail("the archive", "damaged or cut short");
-    return;
-  }
+// Hands the members to out. False when the stream itself broke (damaged
+// data, cut short): brokenIn then names the member in whose data it broke,
+// or the archive (between members, or at the stream's end, where its CRC
+// is checked). Other faults are told to out.
+bool Walk(const Payload& a, Unpacker& out, std::string& brokenIn) {
   auto s = Open(a);
   std::vector<uint8_t> buffer(kChunk);
   std::string longName, paxPath;
@@ -226,12 +210,24 @@ void UnpackTar(const Payload& a, Unpacker& out) {
     uint8_t h[512];
     if (!s->ReadExact(h, sizeof h)) {
       out.Fail("the archive", "cut short");
-      return;
+      brokenIn = "the archive";
+      return false;
     }
-    if (std::all_of(h, h + 512, [](uint8_t c) { return c == 0; })) return;
+    if (std::all_of(h, h + 512, [](uint8_t c) { return c == 0; })) {
+      // What follows the end mark is read too: a compressed stream's check
+      // comes at its very end.
+      for (;;) {
+        const std::ptrdiff_t n = s->Read(buffer.data(), buffer.size());
+        if (n == 0) return true;
+        if (n < 0) break;
+      }
+      out.Fail("the archive", "damaged or cut short");
+      brokenIn = "the archive";
+      return false;
+    }
     if (!ChecksumOk(h)) {
       out.Fail("the archive", "damaged header");
-      return;
+      return true;
     }
     const char type = static_cast<char>(h[156]);
     uint64_t size = Number(h + 124, 12);
@@ -239,7 +235,7 @@ void UnpackTar(const Payload& a, Unpacker& out) {
       std::string text;
       if (!ReadBody(*s, size, text)) {
         out.Fail("the archive", "damaged header");
-        return;
+        return true;
       }
       if (type == 'L') longName = text.c_str();
       if (type == 'x') ReadPax(text, paxPath, paxSize, paxHasSize, paxTime, paxHasTime);
@@ -277,12 +273,33 @@ void UnpackTar(const Payload& a, Unpacker& out) {
       left -= n;
     }
     if (writing) out.End(good, "cut short");
-    if (out.Stopped()) return;
+    if (out.Stopped()) return true;
     if (!good) {
       if (!writing) out.Fail(name, "cut short");
+      brokenIn = name;
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+void UnpackTar(const Payload& a, Unpacker& out) {
+  uint8_t head[2] = {};
+  a.ReadAt(0, head, sizeof head);
+  const bool compressed = (head[0] == 0x1F && head[1] == 0x8B) || (head[0] == 'B' && head[1] == 'Z');
+  std::string brokenIn;
+  if (compressed) {
+    // Read through once, writing nothing: a compressed stream's CRC is
+    // checked only at its end, and a damaged or cut one must leave no file.
+    Unpacker dry(std::string(), false, false);
+    dry.CountOnly();
+    if (!Walk(a, dry, brokenIn)) {
+      out.Fail(brokenIn, "damaged or cut short");
       return;
     }
   }
+  Walk(a, out, brokenIn);
 }
 
 }  // namespace sfx

@@ -165,17 +165,18 @@ void Unpacker::End(bool good, const std::string& reason) {
 
 void Unpacker::Fail(const std::string& name, const std::string& reason) {
   if (stopped_) return;
+  ++failed_;
+  if (countOnly_) return;  // counting: the unpacking proper tells it
   const std::string line = "not extracted: " + Shown(name) + " (" + reason + ")";
   SayLine(stderr, line);
   if (errors_.size() < kErrorsKept) {
     errors_.push_back(line);
     problems_.push_back({Shown(name), reason});
   }
-  ++failed_;
 }
 
 void Unpacker::Skip(const std::string& name, const std::string& why) {
-  SayLine(stdout, "skipped " + Shown(name) + " (" + why + ")");
+  if (!countOnly_) SayLine(stdout, "skipped " + Shown(name) + " (" + why + ")");
   ++skipped_;
 }
 

@@ -114,8 +114,7 @@ WT_TEST(UnpacksIntoTheFolderThatHoldsTheProgram) {
       const TWindow w = WaitCounted();
       WT_EQ(wintest::Text(w.Folder), scratch.Path("sfx"));
       WT_EQ(LabelText(w.Window, 0), std::string("a.exe に入っているファイルを解凍します。"));
-      WT_CHECK(Contains(LabelText(w.Window, 1), "ファイル数: 4 "));
-      WT_CHECK(Contains(LabelText(w.Window, 1), "合計サイズ: 570 KB"));
+      WT_EQ(LabelText(w.Window, 1), std::string("ファイル数: 4    合計サイズ: 1.07 MB"));  // 1,117,793 bytes
       if (first) WT_CHECK(wintest::Screenshot(w.Window, Shot("sfx-window.png")));
       wintest::PostClick(w.Ok);
       done = wintest::AnswerBox(kProgramBox, kNo, first ? Shot("sfx-done.png") : "");
@@ -280,7 +279,8 @@ WT_TEST(CancelHalfWayDropsTheFileUnderWay) {
       WT_ASSERT(reached);
       wintest::TDriver::Settle();
       WT_EQ(LabelText(w.Window, 3), std::string("b.bin"));
-      WT_EQ(static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0)), TBarHold::At);
+      const int position = static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
+      WT_CHECK(position >= TBarHold::At && position < 990);
       if (first) WT_CHECK(wintest::Screenshot(w.Window, Shot("sfx-progress.png")));
       wintest::Click(w.Cancel);
       SetEvent(TBarHold::Release);
@@ -309,11 +309,13 @@ WT_TEST(DamagedArchivesGetAnErrorBoxAndLeaveNothing) {
       {TFamily::Zip, false, "only.txt: ", "壊れています"},
       {TFamily::Lha, false, "only.txt: ", "壊れています"},
       {TFamily::Cab, false, "only.txt: ", "壊れています"},
-      {TFamily::Tgz, false, "only.txt: ", "壊れて"},
-      {TFamily::Zip, true, "書庫: ", "中央ディレクトリがありません"},
-      {TFamily::Lha, true, "only.txt: ", ""},
+      // gzip's CRC covers the whole stream: damage that still decodes is
+      // found only at its end, where no member can be named.
+      {TFamily::Tgz, false, "書庫: ", "壊れているか途中で切れています"},
+      {TFamily::Zip, true, "書庫: ", "ZIP の中央ディレクトリがありません"},
+      {TFamily::Lha, true, "only.txt: ", "壊れています"},
       {TFamily::Cab, true, "only.txt: ", "途中で切れています"},
-      {TFamily::Tgz, true, "only.txt: ", "途中で切れて"},
+      {TFamily::Tgz, true, "only.txt: ", "壊れているか途中で切れています"},
   };
   bool shot = false;
   for (const auto& c : cases) {

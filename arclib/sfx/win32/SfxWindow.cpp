@@ -23,7 +23,7 @@ namespace {
 using namespace window;
 
 enum : int { kNameLabel = 110, kCountLabel, kFolderLabel, kFolderEdit, kBrowse, kFileLabel, kBar };
-enum : UINT { kListed = WM_APP + 1, kFileStarted, kFileProgress, kAskReplace, kDone };
+enum : UINT { kShown = WM_APP, kListed = WM_APP + 1, kFileStarted, kFileProgress, kAskReplace, kDone };
 constexpr int kWidth = 337, kHeight = 139, kBarMax = 1000;
 constexpr size_t kProblemsShown = 10;
 
@@ -173,8 +173,10 @@ void Finish(Session& s) {
   s.running = false;
   const Outcome& o = s.outcome;
   s.status = o.status;
-  const std::string where =
-      Number(static_cast<uint64_t>(o.written)) + " 個のファイルを次のフォルダに解凍しました。\r\n" + Ansi(s.folder);
+  const std::string where = (o.written == 0 ? std::string("次のフォルダに解凍したファイルはありません。")
+                                            : Number(static_cast<uint64_t>(o.written)) +
+                                                  " 個のファイルを次のフォルダに解凍しました。") +
+                            "\r\n" + Ansi(s.folder);
   if (o.stopped) {
     MessageBoxA(s.dialog, ("解凍を中止しました。\r\n" + where).c_str(), s.caption.c_str(), MB_OK | MB_ICONINFORMATION);
   } else if (!o.problems.empty() || (o.status != 0 && o.kept == 0 && o.skipped == 0)) {
@@ -247,9 +249,14 @@ INT_PTR CALLBACK WindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       s = reinterpret_cast<Session*>(lParam);
       s->dialog = dialog;
       Create(*s);
+      PostMessageA(dialog, kShown, 0, 0);
       s->thread = CreateThread(nullptr, 0, &ListThread, s, 0, nullptr);
       if (s->thread == nullptr) PostMessageA(dialog, kListed, 0, 0);
       return FALSE;  // the focus is set
+    case kShown:  // on the screen now: in front, as a double-clicked program is
+      SetForegroundWindow(dialog);
+      SetActiveWindow(dialog);
+      return TRUE;
     case kListed:
       Listed(*s);
       return TRUE;
@@ -300,7 +307,7 @@ int RunWindow(const std::string& programPath, const std::string& folder) {
   s.caption = Ansi(FileNamePart(programPath));
   s.folderGiven = !folder.empty();
   s.folder = arc::AbsolutePath(s.folderGiven ? folder : FolderPart(programPath));
-  static const EmptyDialog frame(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFOREGROUND);
+  static const EmptyDialog frame(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND);
   DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &frame.head, nullptr, &WindowProc, reinterpret_cast<LPARAM>(&s));
   // Closed while the files were being counted: the count ends by itself.
   Join(s.thread);

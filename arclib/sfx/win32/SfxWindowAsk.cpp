@@ -16,7 +16,7 @@ INT_PTR CALLBACK AskProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   switch (message) {
     case WM_INITDIALOG: {
       const std::string text =
-          "次のファイルは既にあります。新しいファイルで置き換えますか?\r\n\r\n" + *reinterpret_cast<const std::string*>(lParam);
+          "次のファイルは既にあります。\r\n新しいファイルで置き換えますか?\r\n\r\n" + *reinterpret_cast<const std::string*>(lParam);
       SetWindowTextA(dialog, "上書きの確認");
       HWND icon = AddControl(dialog, "STATIC", "", SS_ICON, 0, 12, 12, 32, 32, kIconId);
       SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_QUESTION)), 0);
