@@ -200,7 +200,11 @@ void UnpackCab(const Payload& a, Unpacker& out) {
     std::vector<const CabFile*> mine;
     for (const CabFile& f : files)
       if (f.folder == folder) mine.push_back(&f);
-    std::stable_sort(mine.begin(), mine.end(), [](const CabFile* x, const CabFile* y) { return x->offset < y->offset; });
+    // In offset order, ties as listed. Writers list a folder's files in
+    // order already, so an insertion sort does next to nothing, and it is
+    // a fraction of the code std::stable_sort brings into the stub.
+    for (size_t i = 1; i < mine.size(); ++i)
+      for (size_t j = i; j > 0 && mine[j]->offset < mine[j - 1]->offset; --j) std::swap(mine[j], mine[j - 1]);
     const Folder& fd = folders[folder];
     if (fd.method > 1) {
       for (const CabFile* f : mine)

@@ -118,7 +118,7 @@ Outcome UnpackProgram(const std::string& programPath, const std::string& destina
   outcome.kept = out.Kept();
   outcome.skipped = out.Skipped();
   outcome.stopped = out.Stopped();
-  outcome.problems = out.Problems();
+  outcome.problems = out.TakeProblems();
   if (outcome.stopped && outcome.status == 0) outcome.status = 1;
   outcome.summary = "extracted " + Counted(out.Written(), "file") + " to " + arc::AbsolutePath(destination);
   if (out.Kept() > 0) outcome.summary += "\nkept " + std::to_string(out.Kept()) + " existing file(s)";

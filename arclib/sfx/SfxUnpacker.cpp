@@ -1,5 +1,6 @@
 #include "sfx/SfxUnpacker.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -96,7 +97,10 @@ bool Unpacker::Begin(const std::string& member, bool directory, std::time_t mtim
   std::vector<std::string> parts;
   std::string reason, path, root;
   const bool safe = arc::SafeMemberPath(name, parts, reason, &root);
-  if (!root.empty() && rootsShown_.insert(root).second) SayLine(stdout, arc::RootRemovedLine(root));
+  if (!root.empty() && std::find(rootsShown_.begin(), rootsShown_.end(), root) == rootsShown_.end()) {
+    rootsShown_.push_back(root);
+    SayLine(stdout, arc::RootRemovedLine(root));
+  }
   if (!safe) {
     if (directory && reason == arc::kEmptyName) return false;
     Fail(name, reason);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +90,7 @@ class Unpacker {
     std::string name, reason;
   };
   const std::vector<Problem>& Problems() const { return problems_; }
+  std::vector<Problem> TakeProblems() { return std::move(problems_); }
 
  private:
   bool MayReplace(const std::string& name);
@@ -102,7 +102,9 @@ class Unpacker {
   bool countOnly_ = false, stopped_ = false;
   int files_ = 0;
   uint64_t bytes_ = 0, fileWritten_ = 0;
-  std::set<std::string> rootsShown_;  // roots taken off names, each said once
+  // Roots taken off names, each said once (a few at most: no tree of them,
+  // whose code the stub would carry).
+  std::vector<std::string> rootsShown_;
   int answerForAll_ = -1;  // -1 ask, 0 keep all, 1 replace all
   arc::TempFile file_;
   std::string current_;

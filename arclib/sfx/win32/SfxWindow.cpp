@@ -26,23 +26,13 @@ enum : int { kNameLabel = 110, kCountLabel, kFolderLabel, kFolderEdit, kBrowse, 
 enum : UINT { kShown = WM_APP, kListed = WM_APP + 1, kFileStarted, kFileProgress, kAskReplace, kDone };
 constexpr int kWidth = 337, kHeight = 139, kBarMax = 1000;
 constexpr size_t kProblemsShown = 10;
-
-std::string FileNamePart(const std::string& path) {
-  const size_t at = path.find_last_of("/\\");
-  return at == std::string::npos ? path : path.substr(at + 1);
-}
-
-std::string FolderPart(const std::string& path) {
-  const size_t at = path.find_last_of("/\\");
-  return at == std::string::npos ? "." : path.substr(0, at);
-}
-
-std::string Number(uint64_t n) { return std::to_string(n); }
+constexpr int kPathSize = 32768;  // the longest path Windows has
 
 class Session final : public Progress {
  public:
-  std::string program, caption;  // caption: the program's name, code page 932
-  std::string folder;            // UTF-8
+  std::string program;  // UTF-8
+  Text caption;         // the program's name
+  std::string folder;   // UTF-8
   bool folderGiven = false;
   HWND dialog = nullptr;
   HANDLE thread = nullptr;
@@ -57,7 +47,7 @@ class Session final : public Progress {
   void FileStarted(const std::string& name, uint64_t size) override {
     done_ += size_;
     size_ = size;
-    SendMessageA(dialog, kFileStarted, reinterpret_cast<WPARAM>(&name), 0);
+    SendMessageA(dialog, kFileStarted, reinterpret_cast<WPARAM>(name.c_str()), 0);
     Show(0);
   }
   bool FileProgress(uint64_t written) override {
@@ -66,7 +56,7 @@ class Session final : public Progress {
   }
   Answer AskReplace(const std::string& name) override {
     Answer answer = Answer::No;
-    SendMessageA(dialog, kAskReplace, reinterpret_cast<WPARAM>(&name), reinterpret_cast<LPARAM>(&answer));
+    SendMessageA(dialog, kAskReplace, reinterpret_cast<WPARAM>(name.c_str()), reinterpret_cast<LPARAM>(&answer));
     return answer;
   }
 
@@ -111,15 +101,15 @@ int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM start) {
 // The system's folder browser, opened at the folder in the edit.
 void Browse(HWND dialog) {
   HWND edit = GetDlgItem(dialog, kFolderEdit);
-  std::wstring start(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-  start.resize(static_cast<size_t>(GetWindowTextW(edit, start.data(), static_cast<int>(start.size()))));
+  static wchar_t start[kPathSize];
+  GetWindowTextW(edit, start, kPathSize);
   const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
   BROWSEINFOA info{};
   info.hwndOwner = dialog;
   info.lpszTitle = "解凍先のフォルダを選んでください。";
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.lpfn = &BrowseCallback;
-  info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+  info.lParam = reinterpret_cast<LPARAM>(start);
   if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info)) {
     wchar_t path[MAX_PATH] = {};
     if (SHGetPathFromIDListW(chosen, path)) SetWindowTextW(edit, path);
@@ -132,26 +122,32 @@ void Show(HWND dialog, int id, bool shown) { ShowWindow(GetDlgItem(dialog, id), 
 
 void Start(Session& s) {
   HWND edit = GetDlgItem(s.dialog, kFolderEdit);
-  std::wstring typed(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-  typed.resize(static_cast<size_t>(GetWindowTextW(edit, typed.data(), static_cast<int>(typed.size()))));
-  const std::string folder = Utf8(typed);
-  if (folder.find_first_not_of(" \t") == std::string::npos) {
-    MessageBoxA(s.dialog, "解凍先のフォルダを入力してください。", s.caption.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  static wchar_t typed[kPathSize];
+  static char folder[kPathSize * 3];
+  GetWindowTextW(edit, typed, kPathSize);
+  WideCharToMultiByte(CP_UTF8, 0, typed, -1, folder, sizeof folder, nullptr, nullptr);
+  const char* first = folder;
+  while (*first == ' ' || *first == '\t') ++first;
+  if (*first == '\0') {
+    MessageBoxA(s.dialog, "解凍先のフォルダを入力してください。", s.caption.Get(), MB_OK | MB_ICONEXCLAMATION);
     SetFocus(edit);
     return;
   }
   s.folder = arc::AbsolutePath(folder);
   // A folder typed that does not exist is made, with the folders above it.
-  const int made = SHCreateDirectoryExW(nullptr, Wide(s.folder).c_str(), nullptr);
+  const int made = ToWide(s.folder.c_str(), typed, kPathSize) ? SHCreateDirectoryExW(nullptr, typed, nullptr) : -1;
   if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS) {
-    MessageBoxA(s.dialog, ("解凍先のフォルダを作れませんでした。\r\n" + Ansi(s.folder)).c_str(), s.caption.c_str(),
-                MB_OK | MB_ICONERROR);
+    Text text;
+    text << "解凍先のフォルダを作れませんでした。\r\n";
+    MessageBoxA(s.dialog, text.Utf8(s.folder.c_str()).Get(), s.caption.Get(), MB_OK | MB_ICONERROR);
     SetFocus(edit);
     return;
   }
   for (int id : {int{kFolderLabel}, int{kFolderEdit}, int{kBrowse}, IDOK}) Show(s.dialog, id, false);
   EnableWindow(GetDlgItem(s.dialog, IDOK), FALSE);
-  SetDlgItemTextA(s.dialog, kNameLabel, ("解凍先: " + Ansi(s.folder)).c_str());
+  Text label;
+  label << "解凍先: ";
+  SetDlgItemTextA(s.dialog, kNameLabel, label.Utf8(s.folder.c_str()).Get());
   SetDlgItemTextA(s.dialog, kFileLabel, "");
   Show(s.dialog, kFileLabel, true);
   Show(s.dialog, kBar, true);
@@ -162,7 +158,7 @@ void Start(Session& s) {
   s.thread = CreateThread(nullptr, 0, &UnpackThread, &s, 0, nullptr);
   if (s.thread == nullptr) {
     s.running = false;
-    MessageBoxA(s.dialog, "解凍を始められませんでした。", s.caption.c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxA(s.dialog, "解凍を始められませんでした。", s.caption.Get(), MB_OK | MB_ICONERROR);
     EndDialog(s.dialog, 0);
   }
 }
@@ -173,27 +169,33 @@ void Finish(Session& s) {
   s.running = false;
   const Outcome& o = s.outcome;
   s.status = o.status;
-  const std::string where = (o.written == 0 ? std::string("次のフォルダに解凍したファイルはありません。")
-                                            : Number(static_cast<uint64_t>(o.written)) +
-                                                  " 個のファイルを次のフォルダに解凍しました。") +
-                            "\r\n" + Ansi(s.folder);
+  Text text;
+  UINT kind = MB_OK | MB_ICONINFORMATION;
   if (o.stopped) {
-    MessageBoxA(s.dialog, ("解凍を中止しました。\r\n" + where).c_str(), s.caption.c_str(), MB_OK | MB_ICONINFORMATION);
+    text << "解凍を中止しました。\r\n";
   } else if (!o.problems.empty() || (o.status != 0 && o.kept == 0 && o.skipped == 0)) {
-    std::string text = "解凍できなかったファイルがあります。\r\n";
-    if (o.problems.empty()) text += "\r\n" + ReasonText(o.summary) + "\r\n";
-    for (size_t i = 0; i < o.problems.size() && i < kProblemsShown; ++i)
-      text += "\r\n" + MemberText(o.problems[i].name) + ": " + ReasonText(o.problems[i].reason);
-    if (o.problems.size() > kProblemsShown) text += "\r\n...";
-    MessageBoxA(s.dialog, (text + "\r\n\r\n" + where).c_str(), s.caption.c_str(), MB_OK | MB_ICONERROR);
-  } else {
-    std::string text = where;
-    if (o.kept > 0) text += "\r\n\r\n既にあった " + Number(static_cast<uint64_t>(o.kept)) + " 個のファイルはそのままです。";
-    if (o.skipped > 0)
-      text += "\r\n\r\nリンクなど " + Number(static_cast<uint64_t>(o.skipped)) + " 個は作りませんでした。";
-    text += "\r\n\r\nこのフォルダを開きますか?";
-    if (MessageBoxA(s.dialog, text.c_str(), s.caption.c_str(), MB_YESNO | MB_ICONINFORMATION) == IDYES)
-      ShellExecuteW(s.dialog, L"open", Wide(s.folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    text << "解凍できなかったファイルがあります。\r\n";
+    if (o.problems.empty()) (text << "\r\n").Reason(o.summary.c_str()) << "\r\n";  // no archive after all
+    for (size_t i = 0; i < o.problems.size() && i < kProblemsShown; ++i) {
+      (text << "\r\n").Member(o.problems[i].name.c_str()) << ": ";
+      text.Reason(o.problems[i].reason.c_str());
+    }
+    if (o.problems.size() > kProblemsShown) text << "\r\n...";
+    text << "\r\n\r\n";
+    kind = MB_OK | MB_ICONERROR;
+  }
+  if (o.written == 0) text << "次のフォルダに解凍したファイルはありません。";
+  else text << static_cast<unsigned>(o.written) << " 個のファイルを次のフォルダに解凍しました。";
+  (text << "\r\n").Utf8(s.folder.c_str());
+  if (kind == (MB_OK | MB_ICONINFORMATION) && !o.stopped) {
+    if (o.kept > 0) text << "\r\n\r\n既にあった " << static_cast<unsigned>(o.kept) << " 個のファイルはそのままです。";
+    if (o.skipped > 0) text << "\r\n\r\nリンクなど " << static_cast<unsigned>(o.skipped) << " 個は作りませんでした。";
+    text << "\r\n\r\nこのフォルダを開きますか?";
+    kind = MB_YESNO | MB_ICONINFORMATION;
+  }
+  if (MessageBoxA(s.dialog, text.Get(), s.caption.Get(), kind) == IDYES) {
+    static wchar_t folder[kPathSize];
+    if (ToWide(s.folder.c_str(), folder, kPathSize)) ShellExecuteW(s.dialog, L"open", folder, nullptr, nullptr, SW_SHOWNORMAL);
   }
   EndDialog(s.dialog, 0);
 }
@@ -202,40 +204,48 @@ void Listed(Session& s) {
   Join(s.thread);
   if (!s.listed) {
     s.status = 2;
-    MessageBoxA(s.dialog, ("このプログラムには解凍できる書庫が付いていません。\r\n(" + Ansi(s.contents.problem) + ")").c_str(),
-                s.caption.c_str(), MB_OK | MB_ICONERROR);
+    Text text;
+    (text << "このプログラムには解凍できる書庫が付いていません。\r\n(").Utf8(s.contents.problem.c_str()) << ")";
+    MessageBoxA(s.dialog, text.Get(), s.caption.Get(), MB_OK | MB_ICONERROR);
     EndDialog(s.dialog, 0);
     return;
   }
-  SetDlgItemTextA(s.dialog, kCountLabel,
-                  ("ファイル数: " + Number(static_cast<uint64_t>(s.contents.files)) + "    合計サイズ: " +
-                   SizeText(s.contents.bytes))
-                      .c_str());
+  Text count;
+  (count << "ファイル数: " << static_cast<unsigned>(s.contents.files) << "    合計サイズ: ").Size(s.contents.bytes);
+  SetDlgItemTextA(s.dialog, kCountLabel, count.Get());
   EnableWindow(GetDlgItem(s.dialog, IDOK), TRUE);
   if (s.folderGiven) Start(s);
 }
 
 void Create(Session& s) {
-  SetWindowTextA(s.dialog, (s.caption + " - 自己解凍").c_str());
-  AddControl(s.dialog, "STATIC", s.caption + " に入っているファイルを解凍します。",
-             SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, 0, 8, 8, 320, 16, kNameLabel);
-  AddControl(s.dialog, "STATIC", "ファイルを調べています...", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 8, 28, 320, 16,
-             kCountLabel);
-  AddControl(s.dialog, "STATIC", "解凍先フォルダ:", SS_LEFTNOWORDWRAP, 0, 8, 52, 320, 16, kFolderLabel);
-  HWND edit = AddControl(s.dialog, "EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE, 8, 70, 240,
-                         21, kFolderEdit);
-  SetWindowTextW(edit, Wide(s.folder).c_str());
-  AddControl(s.dialog, "BUTTON", "参照...", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 253, 68, 75, 25, kBrowse);
-  HWND ok = AddControl(s.dialog, "BUTTON", "解凍", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 89, 106, 75, 25, IDOK);
-  EnableWindow(ok, FALSE);  // until the files are counted
-  AddControl(s.dialog, "BUTTON", "キャンセル", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 172, 106, 75, 25, IDCANCEL);
-  // Shown while unpacking, in place of the folder.
-  HWND file = AddControl(s.dialog, "STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, 0, 8, 52, 320, 16,
-                         kFileLabel);
-  HWND bar = AddControl(s.dialog, PROGRESS_CLASSA, "", 0, 0, 8, 74, 320, 16, kBar);
-  SendMessageA(bar, PBM_SETRANGE32, 0, kBarMax);
-  ShowWindow(file, SW_HIDE);
-  ShowWindow(bar, SW_HIDE);
+  Text caption, name;
+  SetWindowTextA(s.dialog, (caption << s.caption.Get() << " - 自己解凍").Get());
+  // The file name and the bar stand in place of the folder while unpacking.
+  static const struct {
+    const char* windowClass;
+    const char* text;
+    DWORD style, exStyle;
+    short x, y, width, height, id;
+  } kControls[] = {
+      {"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, 0, 8, 8, 320, 16, kNameLabel},
+      {"STATIC", "ファイルを調べています...", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 8, 28, 320, 16, kCountLabel},
+      {"STATIC", "解凍先フォルダ:", SS_LEFTNOWORDWRAP, 0, 8, 52, 320, 16, kFolderLabel},
+      {"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE, 8, 70, 240, 21, kFolderEdit},
+      {"BUTTON", "参照...", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 253, 68, 75, 25, kBrowse},
+      {"BUTTON", "解凍", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_DISABLED, 0, 89, 106, 75, 25, IDOK},
+      {"BUTTON", "キャンセル", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 172, 106, 75, 25, IDCANCEL},
+      {"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, 0, 8, 52, 320, 16, kFileLabel},
+      {PROGRESS_CLASSA, "", 0, 0, 8, 74, 320, 16, kBar},
+  };
+  for (const auto& c : kControls)
+    AddControl(s.dialog, c.windowClass, c.text, c.style, c.exStyle, c.x, c.y, c.width, c.height, c.id);
+  SetDlgItemTextA(s.dialog, kNameLabel, (name << s.caption.Get() << " に入っているファイルを解凍します。").Get());
+  HWND edit = GetDlgItem(s.dialog, kFolderEdit);
+  static wchar_t folder[kPathSize];
+  if (ToWide(s.folder.c_str(), folder, kPathSize)) SetWindowTextW(edit, folder);
+  SendDlgItemMessageA(s.dialog, kBar, PBM_SETRANGE32, 0, kBarMax);
+  Show(s.dialog, kFileLabel, false);
+  Show(s.dialog, kBar, false);
   SizeAndCentre(s.dialog, kWidth, kHeight);
   SetFocus(edit);
   SendMessageA(edit, EM_SETSEL, 0, -1);
@@ -255,19 +265,20 @@ INT_PTR CALLBACK WindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       return FALSE;  // the focus is set
     case kShown:  // on the screen now: in front, as a double-clicked program is
       SetForegroundWindow(dialog);
-      SetActiveWindow(dialog);
       return TRUE;
     case kListed:
       Listed(*s);
       return TRUE;
-    case kFileStarted:
-      SetDlgItemTextA(dialog, kFileLabel, MemberText(*reinterpret_cast<const std::string*>(wParam)).c_str());
+    case kFileStarted: {
+      Text name;
+      SetDlgItemTextA(dialog, kFileLabel, name.Member(reinterpret_cast<const char*>(wParam)).Get());
       return TRUE;
+    }
     case kFileProgress:
       SendDlgItemMessageA(dialog, kBar, PBM_SETPOS, wParam, 0);
       return TRUE;
     case kAskReplace:
-      *reinterpret_cast<Progress::Answer*>(lParam) = AskReplace(dialog, *reinterpret_cast<const std::string*>(wParam));
+      *reinterpret_cast<Progress::Answer*>(lParam) = AskReplace(dialog, reinterpret_cast<const char*>(wParam));
       return TRUE;
     case kDone:
       Finish(*s);
@@ -304,9 +315,10 @@ int RunWindow(const std::string& programPath, const std::string& folder) {
   InitCommonControlsEx(&controls);
   Session s;
   s.program = programPath;
-  s.caption = Ansi(FileNamePart(programPath));
+  const size_t slash = programPath.find_last_of("/\\");
+  s.caption.Utf8(programPath.c_str() + (slash == std::string::npos ? 0 : slash + 1));
   s.folderGiven = !folder.empty();
-  s.folder = arc::AbsolutePath(s.folderGiven ? folder : FolderPart(programPath));
+  s.folder = arc::AbsolutePath(s.folderGiven ? folder : slash == std::string::npos ? "." : programPath.substr(0, slash));
   static const EmptyDialog frame(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND);
   DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &frame.head, nullptr, &WindowProc, reinterpret_cast<LPARAM>(&s));
   // Closed while the files were being counted: the count ends by itself.

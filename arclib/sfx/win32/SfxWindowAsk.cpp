@@ -15,15 +15,17 @@ constexpr int kWidth = 372, kButtonWidth = 82, kButtonHeight = 25, kGap = 6;
 INT_PTR CALLBACK AskProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      const std::string text =
-          "次のファイルは既にあります。\r\n新しいファイルで置き換えますか?\r\n\r\n" + *reinterpret_cast<const std::string*>(lParam);
+      Text text;
+      text << "次のファイルは既にあります。\r\n新しいファイルで置き換えますか?\r\n\r\n";
+      text.Utf8(reinterpret_cast<const char*>(lParam));
       SetWindowTextA(dialog, "上書きの確認");
       HWND icon = AddControl(dialog, "STATIC", "", SS_ICON, 0, 12, 12, 32, 32, kIconId);
       SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_QUESTION)), 0);
       const int textWidth = kWidth - 56 - 12;
-      const SIZE size = TextSize(text, textWidth);
-      AddControl(dialog, "STATIC", text, SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 0, 56, 14, textWidth, size.cy, kTextId);
-      const int top = (size.cy + 14 > 44 ? size.cy + 14 : 44) + 16;
+      const int height = TextHeight(text.Get(), textWidth);
+      AddControl(dialog, "STATIC", text.Get(), SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 0, 56, 14, textWidth, height,
+                 kTextId);
+      const int top = (height + 14 > 44 ? height + 14 : 44) + 16;
       static const struct {
         const char* label;
         int id;
@@ -57,11 +59,10 @@ INT_PTR CALLBACK AskProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 
 }  // namespace
 
-Progress::Answer AskReplace(HWND owner, const std::string& name) {
-  const std::string shown = MemberText(name);
+Progress::Answer AskReplace(HWND owner, const char* name) {
   static const EmptyDialog frame(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND);
   switch (DialogBoxIndirectParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE)), &frame.head,
-                                  owner, &AskProc, reinterpret_cast<LPARAM>(&shown))) {
+                                  owner, &AskProc, reinterpret_cast<LPARAM>(name))) {
     case IDYES: return Progress::Answer::Yes;
     case kYesToAll: return Progress::Answer::YesToAll;
     case kNoToAll: return Progress::Answer::NoToAll;

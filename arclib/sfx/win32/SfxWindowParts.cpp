@@ -1,6 +1,6 @@
-
-#include "os/win32/Wide.h"
 #include "sfx/win32/SfxWindowParts.h"
+
+#include <cstring>
 
 namespace sfx::window {
 
@@ -14,10 +14,10 @@ HFONT DialogFont() {
   return font;
 }
 
-HWND AddControl(HWND dialog, const char* windowClass, const std::string& text, DWORD style, DWORD exStyle, int x,
-                int y, int width, int height, int id) {
-  HWND control = CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width,
-                                 height, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+HWND AddControl(HWND dialog, const char* windowClass, const char* text, DWORD style, DWORD exStyle, int x, int y,
+                int width, int height, int id) {
+  HWND control = CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height,
+                                 dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE)), nullptr);
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
   return control;
@@ -34,72 +34,80 @@ void SizeAndCentre(HWND dialog, int width, int height) {
                w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-SIZE TextSize(const std::string& text, int width) {
+int TextHeight(const char* text, int width) {
   HDC dc = GetDC(nullptr);
   const HGDIOBJ old = SelectObject(dc, DialogFont());
   RECT rc{0, 0, width, 0};
-  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rc,
-            DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+  DrawTextA(dc, text, -1, &rc, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
-  return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+  return rc.bottom - rc.top;
 }
 
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  return arc::win32::Utf8ToWide(utf8, wide) ? wide : std::wstring();
+bool ToWide(const char* utf8, wchar_t* wide, int size) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, size);
+  if (n == 0) wide[0] = L'\0';
+  return n > 0;
 }
 
-std::string Utf8(const std::wstring& wide) {
-  std::string utf8;
-  return arc::win32::WideToUtf8(wide, utf8) ? utf8 : std::string();
+Text& Text::operator<<(const char* cp932) {
+  while (*cp932 != '\0' && length_ < kSize - 1) text_[length_++] = *cp932++;
+  text_[length_] = '\0';
+  return *this;
 }
 
-std::string Ansi(const std::string& utf8) {
-  const std::wstring wide = Wide(utf8);
-  if (wide.empty()) return utf8;
-  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
+Text& Text::operator<<(unsigned number) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0);
+  char reversed[12];
+  for (int i = 0; i < n; ++i) reversed[i] = digits[n - 1 - i];
+  reversed[n] = '\0';
+  return *this << reversed;
 }
 
-std::string SizeText(uint64_t bytes) {
-  // Three figures, as Explorer shows sizes; no printf, whose MinGW form
-  // would double the stub.
-  if (bytes < 1024) return std::to_string(bytes) + " バイト";
+Text& Text::Utf8(const char* utf8) {
+  static wchar_t wide[kSize];  // the window's thread alone puts texts together
+  if (!ToWide(utf8, wide, kSize)) return *this << utf8;
+  for (wchar_t* c = wide; *c != L'\0'; ++c)
+    if (*c == L'/') *c = L'\\';
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, text_ + length_, kSize - length_, nullptr, nullptr);
+  if (n > 0) length_ += n - 1;
+  text_[length_] = '\0';
+  return *this;
+}
+
+Text& Text::Size(uint64_t bytes) {
+  if (bytes < 1024) return *this << static_cast<unsigned>(bytes) << " バイト";
   static const char* const kUnits[] = {" KB", " MB", " GB", " TB"};
-  uint64_t unit = 1024;
-  int k = 0;
-  while (k < 3 && bytes >= unit * 1024) {
-    unit *= 1024;
+  // Units are powers of two: shifts, not 64-bit divisions (a library
+  // routine on i686).
+  int shift = 10, k = 0;
+  while (k < 3 && bytes >> shift >= 1024) {
+    shift += 10;
     ++k;
   }
-  const auto fixed = [&](uint64_t scale, int decimals) {
-    const uint64_t n = (bytes * scale + unit / 2) / unit;
-    std::string fraction = std::to_string(n % scale);
-    fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
-    return std::to_string(n / scale) + "." + fraction;
-  };
-  if (bytes < 10 * unit) return fixed(100, 2) + kUnits[k];
-  if (bytes < 100 * unit) return fixed(10, 1) + kUnits[k];
-  return std::to_string((bytes + unit / 2) / unit) + kUnits[k];
+  const uint64_t whole = bytes >> shift;
+  const unsigned scale = whole < 10 ? 100 : whole < 100 ? 10 : 1;
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  const unsigned n = static_cast<unsigned>((bytes * scale + half) >> shift);
+  *this << n / scale;
+  if (scale > 1) {
+    *this << ".";
+    if (scale == 100 && n % 100 < 10) *this << "0";
+    *this << n % scale;
+  }
+  return *this << kUnits[k];
 }
 
-std::string MemberText(const std::string& name) {
-  if (name == "the archive") return "書庫";
-  std::string path = name;  // '/' is never part of a multi-byte UTF-8 character
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return Ansi(path);
-}
+Text& Text::Member(const char* utf8) { return std::strcmp(utf8, "the archive") == 0 ? *this << "書庫" : Utf8(utf8); }
 
-std::string ReasonText(const std::string& reason) {
+Text& Text::Reason(const char* reason) {
   // What the readers and the unpacker say, word for word.
-  static const struct {
-    const char* said;
-    const char* shown;
-  } kReasons[] = {
+  static const char* const kReasons[][2] = {
       {"cut short", "途中で切れています"},
       {"damaged", "壊れています"},
       {"archive damaged", "壊れています"},
@@ -128,11 +136,12 @@ std::string ReasonText(const std::string& reason) {
       {"the destination is not a directory", "解凍先がフォルダではありません"},
   };
   for (const auto& r : kReasons)
-    if (reason == r.said) return r.shown;
+    if (std::strcmp(reason, r[0]) == 0) return *this << r[1];
   static const char kMethod[] = "unsupported method ";
-  if (reason.compare(0, sizeof kMethod - 1, kMethod) == 0)
-    return "対応していない圧縮方式です (" + reason.substr(sizeof kMethod - 1) + ")";
-  return Ansi(reason);  // a system's message, as it comes
+  constexpr int kMethodLength = sizeof kMethod - 1;
+  if (std::strncmp(reason, kMethod, kMethodLength) == 0)
+    return *this << "対応していない圧縮方式です (" << (reason + kMethodLength) << ")";
+  return Utf8(reason);  // a system's message, as it comes
 }
 
 }  // namespace sfx::window

@@ -2,13 +2,13 @@
 // module's dialogs (ＭＳ Ｐゴシック, 12 pixels, controls placed in pixels on a
 // plain dialog frame), the texts they show, and the replace question.
 // Texts are code page 932 bytes for the A functions; names and paths come
-// in as UTF-8, as the unpacker has them.
+// in as UTF-8, as the unpacker has them. Texts are put together in fixed
+// buffers, without the string class's code: the stub must stay small.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
 
 #include "sfx/SfxUnpacker.h"
 
@@ -24,27 +24,42 @@ struct alignas(4) EmptyDialog {
 
 HFONT DialogFont();
 // A child control at x, y (pixels) in the dialogs' font.
-HWND AddControl(HWND dialog, const char* windowClass, const std::string& text, DWORD style, DWORD exStyle, int x,
-                int y, int width, int height, int id);
+HWND AddControl(HWND dialog, const char* windowClass, const char* text, DWORD style, DWORD exStyle, int x, int y,
+                int width, int height, int id);
 // Gives the dialog a client area of width by height, centred on the screen.
 void SizeAndCentre(HWND dialog, int width, int height);
-// The size of text in the dialogs' font, broken into lines of at most
+// The height of text in the dialogs' font, broken into lines of at most
 // width pixels.
-SIZE TextSize(const std::string& text, int width);
+int TextHeight(const char* text, int width);
 
-std::string Ansi(const std::string& utf8);   // for the A functions; '?' for what the code page lacks
-std::wstring Wide(const std::string& utf8);  // for paths: nothing is lost
-std::string Utf8(const std::wstring& wide);
-// 1,234 バイト, 12.5 KB, 3.40 MB, 1.25 GB.
-std::string SizeText(uint64_t bytes);
-// A member's name as the user reads it ("書庫" for the archive as a whole),
-// and the reason it was not extracted, in Japanese where we know it.
-std::string MemberText(const std::string& name);
-std::string ReasonText(const std::string& reason);
+// Text for the A functions, cut short rather than overrun.
+class Text {
+ public:
+  Text& operator<<(const char* cp932);
+  Text& operator<<(unsigned number);
+  // A UTF-8 name or path; '/' shown as '\'; '?' for what the code page lacks.
+  Text& Utf8(const char* utf8);
+  // 1,234 バイト, 12.5 KB, 3.40 MB, 1.25 GB: three figures, as Explorer shows.
+  Text& Size(uint64_t bytes);
+  // A member's name ("書庫" for the archive as a whole), and the reason it
+  // was not extracted, in Japanese where we know it.
+  Text& Member(const char* utf8);
+  Text& Reason(const char* reason);
+  const char* Get() const { return text_; }
+
+ private:
+  static constexpr int kSize = 4096;
+  char text_[kSize] = {};
+  int length_ = 0;
+};
+
+// UTF-8 to UTF-16 for paths, where nothing may be lost; false when it does
+// not fit.
+bool ToWide(const char* utf8, wchar_t* wide, int size);
 
 // Asks whether the existing file name (UTF-8, relative to the destination)
 // may be replaced: はい, いいえ, すべてはい, すべていいえ. Closing the box
 // answers いいえ.
-Progress::Answer AskReplace(HWND owner, const std::string& name);
+Progress::Answer AskReplace(HWND owner, const char* name);
 
 }  // namespace sfx::window
