@@ -72,18 +72,12 @@ Outcome UnpackProgram(const std::string& programPath, const std::string& destina
   }
   archive.size = st.size - archive.base;
   const Kind kind = PayloadKind(archive.fd, archive.base);
-  if (kind == Kind::None) {
-    outcome.summary = "the data appended to this program is no archive this program knows";
+  Unpacker out(destination, yes, interactive);
+  if (!UnpackKind(kind, archive, out)) {
+    outcome.summary = std::string("the data appended to this program is no archive this program reads (") +
+                      kFamiliesRead + ")";
     SayLine(stderr, outcome.summary);
     return outcome;
-  }
-  Unpacker out(destination, yes, interactive);
-  switch (kind) {
-    case Kind::Zip: UnpackZip(archive, out); break;
-    case Kind::Cab: UnpackCab(archive, out); break;
-    case Kind::Lha: UnpackLha(archive, out); break;
-    case Kind::Tar: UnpackTar(archive, out); break;
-    case Kind::None: break;
   }
   outcome.status = out.Finish();
   outcome.summary = "extracted " + Counted(out.Written(), "file") + " to " + arc::AbsolutePath(destination);

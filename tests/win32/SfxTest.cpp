@@ -95,13 +95,25 @@ std::string Stub(const std::string& Name) { return wintest::ReadFileBytes(wintes
 
 // The self-extracting program of Tree in each family, made as the module
 // and the libraries make them; its path.
-enum class TFamily { Zip, Lha, Cab, Tgz };
+enum class TFamily { Zip, Lha, Cab, Tgz, Tbz };
+// The stub each family's programs begin with.
+const char* StubOf(TFamily Family) {
+  switch (Family) {
+    case TFamily::Zip: return "sfx32gui.dat";
+    case TFamily::Lha: return "lhasfx.dat";
+    case TFamily::Cab: return "cabsfx.dat";
+    case TFamily::Tgz:
+    case TFamily::Tbz: return "kmtarsef.exe";
+  }
+  return "?";
+}
 const char* NameOf(TFamily Family) {
   switch (Family) {
     case TFamily::Zip: return "ZIP";
     case TFamily::Lha: return "LHA";
     case TFamily::Cab: return "CAB";
     case TFamily::Tgz: return "tgz";
+    case TFamily::Tbz: return "tar.bz2";
   }
   return "?";
 }
@@ -135,10 +147,13 @@ std::string MakeProgram(wintest::TScratch& Scratch, TFamily Family, const TTree&
       WT_ASSERT(cab.Run("Cab", "-f  " + Quoted(archive) + " " + Quoted(Scratch.Path("sfx") + "\\") + " ") == 0);
       return Scratch.Path("sfx\\a.exe");
     }
-    case TFamily::Tgz: {
+    case TFamily::Tgz:
+    case TFamily::Tbz: {
       TLibrary tar("tar32.dll");
-      const std::string archive = Scratch.Path("out\\a.tgz"), program = Scratch.Path("out\\a.exe");
-      WT_ASSERT(tar.Run("Tar", "c --use-directory=1 -z  -f " + Quoted(archive) + " -o " + src + FileList(Tree) + " ") == 0);
+      const bool gzip = Family == TFamily::Tgz;
+      const std::string archive = Scratch.Path(gzip ? "out\\a.tgz" : "out\\a.bz2"), program = Scratch.Path("out\\a.exe");
+      WT_ASSERT(tar.Run("Tar", std::string("c --use-directory=1 ") + (gzip ? "-z" : "-B") + "  -f " + Quoted(archive) +
+                                   " -o " + src + FileList(Tree) + " ") == 0);
       WriteBytes(program, Stub("kmtarsef.exe") + wintest::ReadFileBytes(archive));
       return program;
     }
@@ -151,7 +166,7 @@ wintest::TChildRun RunProgram(wintest::TScratch& Scratch, const std::string& Pro
   return wintest::RunToEnd(Quoted(Program) + " " + Arguments, Scratch.Path("run.log"), kRunMs);
 }
 
-const TFamily kFamilies[] = {TFamily::Zip, TFamily::Lha, TFamily::Cab, TFamily::Tgz};
+const TFamily kFamilies[] = {TFamily::Zip, TFamily::Lha, TFamily::Cab, TFamily::Tgz, TFamily::Tbz};
 
 }  // namespace
 
@@ -200,7 +215,7 @@ WT_TEST(DamagedProgramsLeaveNothingBehind) {
     const TTree tree = {{"only.txt", Noise(5000, 3) + std::string(60000, 'x') + Noise(5000, 4)}};
     const std::string program = MakeProgram(scratch, family, tree);
     std::string bytes = wintest::ReadFileBytes(program);
-    const size_t stub = Stub("sfx32gui.dat").size();
+    const size_t stub = Stub(StubOf(family)).size();
     WT_ASSERT(bytes.size() > stub + 2000);
     bytes[stub + (bytes.size() - stub) / 2] ^= 0x55;
     WriteBytes(program, bytes);
