@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Checks the release package: exactly VxArc.dll, readme.txt and our
-archiver libraries (those arclib/exports.list names) in archivers/; each
-DLL byte for byte the build's (the libraries beside VxArc.dll in its bin
-folder), each library a 32-bit x86 (PE32, i386) DLL; the readme code page
+archiver libraries (those arclib/exports.list names) and self-extractor
+stubs in archivers/; each file byte for byte the build's (beside VxArc.dll
+in its bin folder), each library a 32-bit x86 (PE32, i386) DLL, each stub a
+32-bit x86 GUI program of at most 128 KiB; the readme code page
 932 text with CR LF line ends that names every archiver library and stub
 file the plug-in uses, explains every user message of the module
-(scripts/module-messages.py), and has a section on the libraries in
-archivers/ that names each of them and the folder.
+(scripts/module-messages.py), has a section on the libraries in archivers/
+that names each of them, each stub and the folder, and says what the
+recipient of a self-extracting file sees and how a script runs it.
 
     check-dist.py PACKAGE.zip BUILT-VxArc.dll SOURCE-TREE"""
 import pathlib
@@ -26,6 +28,8 @@ for line in (root / "arclib/exports.list").read_text().splitlines():
         libraries.append(fields[0])
 if not libraries:
     problems.append("arclib/exports.list names no library")
+STUBS = ["sfx32gui.dat", "lhasfx.dat", "cabsfx.dat", "kmtarsef.exe"]
+STUB_LIMIT = 128 * 1024
 
 
 def pe32_i386_dll(data):
@@ -40,7 +44,19 @@ def pe32_i386_dll(data):
     return machine == 0x14C and magic == 0x10B and characteristics & 0x2000 != 0
 
 
-expected = sorted(["VxArc.dll", "readme.txt"] + [f"archivers/{name}" for name in libraries])
+def pe32_i386_gui_program(data):
+    """Whether data is a PE32 image for i386, no DLL, of the GUI subsystem."""
+    if len(data) < 0x40 or data[:2] != b"MZ":
+        return False
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if len(data) < pe + 24 + 70 or data[pe:pe + 4] != b"PE\0\0":
+        return False
+    machine, _, _, _, _, _, characteristics = struct.unpack_from("<HHIIIHH", data, pe + 4)
+    magic, subsystem = struct.unpack_from("<H", data, pe + 24)[0], struct.unpack_from("<H", data, pe + 24 + 68)[0]
+    return machine == 0x14C and magic == 0x10B and characteristics & 0x2000 == 0 and subsystem == 2
+
+
+expected = sorted(["VxArc.dll", "readme.txt"] + [f"archivers/{name}" for name in libraries + STUBS])
 with zipfile.ZipFile(package) as z:
     names = sorted(z.namelist())
     if names != expected:
@@ -48,6 +64,7 @@ with zipfile.ZipFile(package) as z:
     module = z.read("VxArc.dll") if "VxArc.dll" in names else b""
     readme = z.read("readme.txt") if "readme.txt" in names else b""
     packed = {name: z.read(f"archivers/{name}") for name in libraries if f"archivers/{name}" in names}
+    stubs = {name: z.read(f"archivers/{name}") for name in STUBS if f"archivers/{name}" in names}
 
 if module != dll.read_bytes():
     problems.append(f"VxArc.dll differs from {dll}")
@@ -57,6 +74,14 @@ for name, data in packed.items():
         problems.append(f"archivers/{name} differs from {built}")
     if not pe32_i386_dll(data):
         problems.append(f"archivers/{name} is not a 32-bit x86 (PE32, i386) DLL")
+for name, data in stubs.items():
+    built = dll.parent / name
+    if not built.exists() or data != built.read_bytes():
+        problems.append(f"archivers/{name} differs from {built}")
+    if not pe32_i386_gui_program(data):
+        problems.append(f"archivers/{name} is not a 32-bit x86 (PE32, i386) GUI program")
+    if len(data) > STUB_LIMIT:
+        problems.append(f"archivers/{name} is {len(data)} bytes, more than {STUB_LIMIT}")
 
 try:
     text = readme.decode("cp932")
@@ -90,14 +115,23 @@ section = re.search(r"^■ 同梱の圧縮ライブラリ.*?(?=^■ |\Z)", text,
 if not section:
     problems.append("readme.txt has no section \"■ 同梱の圧縮ライブラリ\"")
 else:
-    for needed in ["archivers", "Vordex.exe と同じフォルダ", "SysWOW64", "そのまま使え"] + libraries:
+    for needed in ["archivers", "Vordex.exe と同じフォルダ", "SysWOW64", "そのまま使え"] + libraries + STUBS:
         if needed not in section.group(0):
             problems.append(f"readme.txt's section on the bundled libraries does not name {needed!r}")
+
+# What the recipient of a self-extracting file sees, and the scripted use.
+recipient = re.search(r"^  自己解凍ファイルを受け取った人には.*?(?=^  \S|^■ |\Z)", text, re.M | re.S)
+if not recipient:
+    problems.append("readme.txt does not say what the recipient of a self-extracting file sees")
+else:
+    for needed in ["-y", "/?", "--help", "終了コード 0"]:
+        if needed not in recipient.group(0):
+            problems.append(f"readme.txt's part on the recipient does not name {needed!r}")
 
 for p in problems:
     print("check-dist:", p, file=sys.stderr)
 if problems:
     sys.exit(1)
-print(f"check-dist: {package}: VxArc.dll and {len(packed)} i386 libraries in archivers/ as built, "
+print(f"check-dist: {package}: VxArc.dll, {len(packed)} i386 libraries and {len(stubs)} stubs in archivers/ as built, "
       f"readme.txt in code page 932 with CR LF, "
       f"{len(files)} library files and {len([m for m in messages if m])} messages named")

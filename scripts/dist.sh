@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release package for Windows users: <win32 build>/dist/VxArc-<version>.zip
 # with the release module as built, our archiver libraries (i686, the ones
-# arclib/exports.list names) in a folder archivers/ of their own, and
+# arclib/exports.list names) and their self-extractor stubs (sfx32gui.dat,
+# lhasfx.dat, cabsfx.dat, kmtarsef.exe) in a folder archivers/ of their own, and
 # readme.txt, whose UTF-8 source (dist/readme.txt) is turned into code page
 # 932 with CR LF line ends, as Windows users' editors expect it.
 #
@@ -13,8 +14,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 dll="$build/bin/VxArc.dll"
 [ -f "$dll" ] || { echo "dist: $dll is missing (build the Windows module first)" >&2; exit 1; }
 libraries=$(sed 's/#.*//' "$here/arclib/exports.list" | awk 'NF { print $1 }' | uniq)
+libraries="$libraries sfx32gui.dat lhasfx.dat cabsfx.dat kmtarsef.exe"
 for name in $libraries; do
-  [ -f "$build/bin/$name" ] || { echo "dist: $build/bin/$name is missing (build the Windows libraries first)" >&2; exit 1; }
+  [ -f "$build/bin/$name" ] || { echo "dist: $build/bin/$name is missing (build the Windows libraries and stubs first)" >&2; exit 1; }
 done
 
 mkdir -p "$build/dist"

@@ -16,6 +16,14 @@ namespace lha {
 
 namespace {
 
+// Whether method is "-" id "-". The ids are kept without their dashes: a
+// program that holds this reader (the self-extractor) must not hold the
+// five bytes of a method name, which LHA readers would take for the first
+// header of the archive appended to it.
+bool IsMethod(const std::string& method, const char* id) {
+  return method.size() == 5 && method.front() == '-' && method.back() == '-' && method.compare(1, 3, id) == 0;
+}
+
 using detail::Get16;
 using detail::Get32;
 
@@ -142,8 +150,8 @@ void ApplyNames(const std::string& baseName, const ExtNames& names, MemberHeader
   // Unix LHA programs store a symbolic link as a directory entry named
   // "link|target".
   const bool linkMode = (m->unixMode & 0xF000) == 0xA000;
-  const size_t bar = m->method == "-lhd-" ? FindBar(path) : std::string::npos;
-  if (bar != std::string::npos || (linkMode && m->method == "-lhd-")) {
+  const size_t bar = IsMethod(m->method, "lhd") ? FindBar(path) : std::string::npos;
+  if (bar != std::string::npos || (linkMode && IsMethod(m->method, "lhd"))) {
     m->symlink = true;
     if (bar != std::string::npos) {
       m->linkTarget = LinkTarget(path.substr(bar + 1));
@@ -154,19 +162,19 @@ void ApplyNames(const std::string& baseName, const ExtNames& names, MemberHeader
 }
 
 bool IsStored(const std::string& method) {
-  return method == "-lh0-" || method == "-lz4-" || method == "-pm0-";
+  return IsMethod(method, "lh0") || IsMethod(method, "lz4") || IsMethod(method, "pm0");
 }
 
 // Window bits of the methods in the -lh5- block format.
 int BlockDicBits(const std::string& method) {
-  if (method == "-lh4-") return 12;
-  if (method == "-lh5-") return 13;
-  if (method == "-lh6-") return 15;
-  if (method == "-lh7-") return 16;
+  if (IsMethod(method, "lh4")) return 12;
+  if (IsMethod(method, "lh5")) return 13;
+  if (IsMethod(method, "lh6")) return 15;
+  if (IsMethod(method, "lh7")) return 16;
   // UNLHA32's large-window method has the same block format. A 4 MiB
   // window serves any smaller one the writer used; data that would need
   // more has position codes beyond the tree and fails as damaged.
-  if (method == "-lhx-") return 22;
+  if (IsMethod(method, "lhx")) return 22;
   return 0;
 }
 
@@ -188,8 +196,8 @@ Result ReadAt(ByteSource& source, uint64_t offset, uint8_t* data, size_t size) {
 }  // namespace
 
 bool LhaReader::CanDecode(const std::string& method) {
-  return IsStored(method) || method == "-lhd-" || BlockDicBits(method) != 0 || method == "-lh1-" ||
-         method == "-lzs-" || method == "-lz5-";
+  return IsStored(method) || IsMethod(method, "lhd") || BlockDicBits(method) != 0 || IsMethod(method, "lh1") ||
+         IsMethod(method, "lzs") || IsMethod(method, "lz5");
 }
 
 Result LhaReader::ReadExact(uint64_t offset, uint8_t* data, size_t size) {
@@ -336,7 +344,7 @@ Result LhaReader::Next(MemberHeader* member) {
   if (r != Result::Ok) return r;
 
   ApplyNames(baseName, names, &m);
-  m.directory = m.method == "-lhd-" && !m.symlink;
+  m.directory = IsMethod(m.method, "lhd") && !m.symlink;
   m.totalSize = m.dataOffset - m.headerOffset + m.compressedSize;
   next_ = m.dataOffset + m.compressedSize;
   done_ = false;
@@ -376,9 +384,9 @@ Result LhaReader::Extract(const MemberHeader& member, const DataFn& out) {
       const int pBits = dicBits <= 13 ? 4 : 5;
       detail::Lh5Decoder decoder(dicBits, np, pBits);
       r = decoder.Decode(in, member.originalSize, sink);
-    } else if (member.method == "-lh1-") {
+    } else if (IsMethod(member.method, "lh1")) {
       r = detail::DecodeLh1(in, member.originalSize, sink);
-    } else if (member.method == "-lzs-") {
+    } else if (IsMethod(member.method, "lzs")) {
       r = detail::DecodeLzs(in, member.originalSize, sink);
     } else {
       r = detail::DecodeLz5(in, member.originalSize, sink);
@@ -396,10 +404,11 @@ constexpr uint64_t kDataSearchLimit = 64 << 10;
 // The methods an LHA header names: a header found inside other data must
 // name one of them.
 bool KnownMethod(const uint8_t* p) {
-  static const char* const kMethods[] = {"-lh0-", "-lh1-", "-lh2-", "-lh3-", "-lh4-", "-lh5-", "-lh6-", "-lh7-",
-                                         "-lhd-", "-lhx-", "-lzs-", "-lz4-", "-lz5-", "-pm0-", "-pm1-", "-pm2-"};
+  static const char* const kMethods[] = {"lh0", "lh1", "lh2", "lh3", "lh4", "lh5", "lh6", "lh7",
+                                         "lhd", "lhx", "lzs", "lz4", "lz5", "pm0", "pm1", "pm2"};
+  if (p[0] != '-' || p[4] != '-') return false;
   for (const char* m : kMethods)
-    if (std::memcmp(p, m, 5) == 0) return true;
+    if (std::memcmp(p + 1, m, 3) == 0) return true;
   return false;
 }
 

@@ -60,42 +60,37 @@ Options ParseArguments(const std::vector<std::string>& arguments, bool windowsSt
 
 namespace {
 
-// The archive appended to the program: its kind, None (with why) when
-// there is none this program knows.
-Kind OpenPayload(const arc::ScopedFd& program, Payload& archive, std::string& why) {
+// The archive appended to the program; false (with why) when there is none.
+bool OpenPayload(const arc::ScopedFd& program, Payload& archive, Kind& kind, std::string& why) {
   archive.fd = program.Get();
   arc::FileStatus st;
   if (!program.IsOpen() || !arc::StatusOf(program.Get(), st) || !ProgramImageEnd(archive.fd, archive.base) ||
       archive.base >= st.size) {
     why = "no archive is appended to this program";
-    return Kind::None;
+    return false;
   }
   archive.size = st.size - archive.base;
-  const Kind kind = PayloadKind(archive.fd, archive.base);
-  if (kind == Kind::None) why = "the data appended to this program is no archive this program knows";
-  return kind;
+  kind = PayloadKind(archive.fd, archive.base);
+  return true;
 }
 
-void Unpack(Kind kind, const Payload& archive, Unpacker& out) {
-  switch (kind) {
-    case Kind::Zip: UnpackZip(archive, out); break;
-    case Kind::Cab: UnpackCab(archive, out); break;
-    case Kind::Lha: UnpackLha(archive, out); break;
-    case Kind::Tar: UnpackTar(archive, out); break;
-    case Kind::None: break;
-  }
+std::string NotReadHere() {
+  return std::string("the data appended to this program is no archive this program reads (") + kFamiliesRead + ")";
 }
 
 }  // namespace
 
 bool ListProgram(const std::string& programPath, Contents& contents) {
   Payload archive;
+  Kind kind = Kind::None;
   const arc::ScopedFd program(programPath.empty() ? -1 : arc::OpenForReading(programPath));
-  const Kind kind = OpenPayload(program, archive, contents.problem);
-  if (kind == Kind::None) return false;
+  if (!OpenPayload(program, archive, kind, contents.problem)) return false;
   Unpacker counter(std::string(), false, false);
   counter.CountOnly();
-  Unpack(kind, archive, counter);
+  if (!UnpackKind(kind, archive, counter)) {
+    contents.problem = NotReadHere();
+    return false;
+  }
   contents.files = counter.Files();
   contents.bytes = counter.Bytes();
   return true;
@@ -105,14 +100,14 @@ Outcome UnpackProgram(const std::string& programPath, const std::string& destina
                       Progress* progress) {
   Outcome outcome;
   Payload archive;
+  Kind kind = Kind::None;
   const arc::ScopedFd program(programPath.empty() ? -1 : arc::OpenForReading(programPath));
-  const Kind kind = OpenPayload(program, archive, outcome.summary);
-  if (kind == Kind::None) {
+  Unpacker out(destination, yes, interactive, progress);
+  if (!OpenPayload(program, archive, kind, outcome.summary) || !UnpackKind(kind, archive, out)) {
+    if (outcome.summary.empty()) outcome.summary = NotReadHere();
     SayLine(stderr, outcome.summary);
     return outcome;
   }
-  Unpacker out(destination, yes, interactive, progress);
-  Unpack(kind, archive, out);
   outcome.status = out.Finish();
   outcome.written = out.Written();
   outcome.kept = out.Kept();

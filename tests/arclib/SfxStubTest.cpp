@@ -1,5 +1,5 @@
 // The self-extractor stub installed as sfx32gui.dat, sfx16.dat,
-// kmtarsef.exe, lhasfx.dat and cabsfx.dat: programs made of it and an
+// kmtarsef.exe, cabsfx.dat and (reading LHA alone) lhasfx.dat: programs made of it and an
 // archive unpack themselves, small enough to mail, the stub checks member
 // names as the libraries do, never replaces a file unasked, and reads
 // archives other programs made, refusing damaged ones.
@@ -121,6 +121,13 @@ TEST_F(SfxStub, RefusesUnsafeNamesAndSaysWhenNothingIsAppended) {
   EXPECT_EQ(RunProgram("junk.EXE").status, 2);
   drive.WriteFile("cut.EXE", Stub("kmtarsef.exe") + Tool("tar czf - -C " + Sh(P("src")) + " .").output.substr(0, 3000));
   EXPECT_EQ(RunProgram("cut.EXE").status, 1);
+  // The LHA library's stub reads LHA alone and says so.
+  FreshRun();
+  drive.WriteFile("zip-on-lha.EXE", Stub("lhasfx.dat") + drive.ReadFile("evil.zip"));
+  const auto other = RunProgram("zip-on-lha.EXE");
+  EXPECT_EQ(other.status, 2) << other.output;
+  EXPECT_NE(other.output.find("no archive this program reads (LHA)"), std::string::npos) << other.output;
+  EXPECT_TRUE(fs::is_empty(P("run")));
 }
 
 // The programs the plug-in attaches, made by our libraries from one 1 KiB
@@ -164,6 +171,11 @@ TEST_F(SfxStub, ProgramsOfASmallFileFitInAMail) {
     EXPECT_TRUE(drive.ReadFile("run/data.bin") == data) << run.output;
     EXPECT_NE(run.output.find("extracted 1 file to " + fs::canonical(P("run")).string()), std::string::npos)
         << run.output;
+    // LHA readers look for the archive in a program's first 64 KiB.
+    if (std::string(c.family) == "LHA") {
+      const auto listed = Tool("lhasa l " + Sh(P("sfx/a.exe")));
+      EXPECT_NE(listed.output.find("data.bin"), std::string::npos) << listed.output;
+    }
   }
   // The stub needs no library of ours at the recipient's.
   const auto libraries = Tool("ldd " + Sh(arctest::BinDir() + "/sfx32gui.dat"));

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <algorithm>
 
+#include "ChildProgram.h"
 #include "PluginSession.h"
 #include "TestEnv.h"
 #include "UiDriver.h"
@@ -198,6 +199,21 @@ void AttachWithRealLibrary(const char* Case, const TFormat& Format, TMode Mode, 
   for (const TMember& m : Members())
     members += "member " + Hex(Slashed(Mode == TMode::WholeFolder ? m.Path : BaseName(m.Path))) + " " + Hex(m.Content) + "\n";
   WriteBytes(list, members);
+
+  // A self-extracting attachment, run as the recipient's script would run
+  // it, gives back every member and nothing else.
+  if (SelfExtracting) {
+    const std::string program = scratch.Path("received.exe"), dest = scratch.Path("受け取り");
+    WriteBytes(program, attached[0].Data);
+    const TChildRun run = RunToEnd("\"" + program + "\" -y \"" + dest + "\"", scratch.Path("run.log"), 60000);
+    WT_CHECK(run.Finished);
+    WT_EQ(run.ExitCode, 0ul);
+    TFileTree expected;
+    for (const TMember& m : Members()) expected[Mode == TMode::WholeFolder ? m.Path : BaseName(m.Path)] = m.Content;
+    const TFileTree got = FilesUnder(dest);
+    WT_EQ(NamesOf(got), NamesOf(expected));
+    WT_CHECK(got == expected);
+  }
 }
 
 }  // namespace
@@ -213,13 +229,14 @@ WT_TEST(RealCabWholeFolder) { AttachWithRealLibrary("RealCabWholeFolder", kCab, 
 WT_TEST(RealTgzWholeFolder) { AttachWithRealLibrary("RealTgzWholeFolder", kTgz, TMode::WholeFolder); }
 WT_TEST(RealBz2WholeFolder) { AttachWithRealLibrary("RealBz2WholeFolder", kBz2, TMode::WholeFolder); }
 
-// Self-extracting programs need the stub files for Windows beside the
-// libraries (the LHA library's own lhasfx.dat; sfx32gui.dat, which the
-// module looks for on the search path, for ZIP). Without them in <build>\bin
-// the case is skipped, naming the missing file.
+// Self-extracting programs with our stubs for Windows beside the libraries
+// (the LHA library's own lhasfx.dat; sfx32gui.dat, which the module looks
+// for on the search path, for ZIP), built with this test program. The
+// attached program is then run with -y into a folder and must give back
+// every file.
 static void AttachSelfExtracting(const char* Case, const TFormat& Format, const char* Stub) {
   const std::string built = BinFolder() + "\\" + Stub;
-  if (!FileExists(built)) WT_SKIP(built + " is missing: no self-extractor stub for Windows is built yet");
+  if (!FileExists(built)) return Fail(__FILE__, __LINE__, built + " is missing: the stubs are built with this program");
   AttachWithRealLibrary(Case, Format, TMode::DroppedFiles, true);
 }
 

@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "ChildProgram.h"
 #include "TestEnv.h"
 #include "WinTest.h"
 
 namespace {
 
-using TTree = std::map<std::string, std::string>;  // code page 932 name ('\\') -> content
+using TTree = wintest::TFileTree;  // code page 932 name ('\\') -> content
+using wintest::FilesUnder;
+using wintest::NamesOf;
 typedef int(WINAPI* TCommand)(HWND, LPCSTR, LPSTR, DWORD);
 
 constexpr DWORD kRunMs = 60000;
@@ -47,32 +50,6 @@ void WriteTree(wintest::TScratch& Scratch, const std::string& Root, const TTree&
       Scratch.MakeFolder(Root + "\\" + name.substr(0, at));
     Scratch.MakeFile(Root + "\\" + name, content);
   }
-}
-
-// Every file under Folder (names relative, '\\'), temporary files included.
-void ReadTree(const std::string& Folder, const std::string& Prefix, TTree& Tree) {
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((Folder + "\\*").c_str(), &data);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = data.cFileName;
-    if (name == "." || name == "..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ReadTree(Folder + "\\" + name, Prefix + name + "\\", Tree);
-    else Tree[Prefix + name] = wintest::ReadFileBytes(Folder + "\\" + name);
-  } while (FindNextFileA(h, &data));
-  FindClose(h);
-}
-
-TTree TreeOf(const std::string& Folder) {
-  TTree tree;
-  ReadTree(Folder, "", tree);
-  return tree;
-}
-
-std::vector<std::string> Names(const TTree& Tree) {
-  std::vector<std::string> out;
-  for (const auto& entry : Tree) out.push_back(entry.first);
-  return out;
 }
 
 // One of our archiver libraries from the build's bin folder, beside the stubs.
@@ -118,13 +95,25 @@ std::string Stub(const std::string& Name) { return wintest::ReadFileBytes(wintes
 
 // The self-extracting program of Tree in each family, made as the module
 // and the libraries make them; its path.
-enum class TFamily { Zip, Lha, Cab, Tgz };
+enum class TFamily { Zip, Lha, Cab, Tgz, Tbz };
+// The stub each family's programs begin with.
+const char* StubOf(TFamily Family) {
+  switch (Family) {
+    case TFamily::Zip: return "sfx32gui.dat";
+    case TFamily::Lha: return "lhasfx.dat";
+    case TFamily::Cab: return "cabsfx.dat";
+    case TFamily::Tgz:
+    case TFamily::Tbz: return "kmtarsef.exe";
+  }
+  return "?";
+}
 const char* NameOf(TFamily Family) {
   switch (Family) {
     case TFamily::Zip: return "ZIP";
     case TFamily::Lha: return "LHA";
     case TFamily::Cab: return "CAB";
     case TFamily::Tgz: return "tgz";
+    case TFamily::Tbz: return "tar.bz2";
   }
   return "?";
 }
@@ -158,10 +147,13 @@ std::string MakeProgram(wintest::TScratch& Scratch, TFamily Family, const TTree&
       WT_ASSERT(cab.Run("Cab", "-f  " + Quoted(archive) + " " + Quoted(Scratch.Path("sfx") + "\\") + " ") == 0);
       return Scratch.Path("sfx\\a.exe");
     }
-    case TFamily::Tgz: {
+    case TFamily::Tgz:
+    case TFamily::Tbz: {
       TLibrary tar("tar32.dll");
-      const std::string archive = Scratch.Path("out\\a.tgz"), program = Scratch.Path("out\\a.exe");
-      WT_ASSERT(tar.Run("Tar", "c --use-directory=1 -z  -f " + Quoted(archive) + " -o " + src + FileList(Tree) + " ") == 0);
+      const bool gzip = Family == TFamily::Tgz;
+      const std::string archive = Scratch.Path(gzip ? "out\\a.tgz" : "out\\a.bz2"), program = Scratch.Path("out\\a.exe");
+      WT_ASSERT(tar.Run("Tar", std::string("c --use-directory=1 ") + (gzip ? "-z" : "-B") + "  -f " + Quoted(archive) +
+                                   " -o " + src + FileList(Tree) + " ") == 0);
       WriteBytes(program, Stub("kmtarsef.exe") + wintest::ReadFileBytes(archive));
       return program;
     }
@@ -169,47 +161,12 @@ std::string MakeProgram(wintest::TScratch& Scratch, TFamily Family, const TTree&
   return std::string();
 }
 
-// Runs a program with its standard output and error in a file (so that it
-// prints instead of showing a message box); waits for its end.
-struct TRun {
-  bool Finished = false;
-  unsigned long ExitCode = 0;
-  std::string Output;
-};
-TRun RunProgram(wintest::TScratch& Scratch, const std::string& Program, const std::string& Arguments) {
-  TRun run;
-  const std::string log = Scratch.Path("run.log");
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  WT_ASSERT(out != INVALID_HANDLE_VALUE);
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = out;
-  si.hStdError = out;
-  PROCESS_INFORMATION pi{};
-  std::string command = Quoted(Program) + " " + Arguments;
-  const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  CloseHandle(out);
-  WT_ASSERT(started);
-  if (WaitForSingleObject(pi.hProcess, kRunMs) == WAIT_OBJECT_0) {
-    run.Finished = true;
-    GetExitCodeProcess(pi.hProcess, &run.ExitCode);
-  } else {
-    std::printf("%s did not end within %lu ms: stopped\n", command.c_str(), kRunMs);
-    TerminateProcess(pi.hProcess, 99);
-    WaitForSingleObject(pi.hProcess, 10000);
-  }
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  run.Output = wintest::ReadFileBytes(log);
-  if (run.ExitCode != 0) std::printf("%s:\n%s\n", command.c_str(), run.Output.c_str());
-  return run;
+// Runs a program as a script does, with its output in a file of the scratch.
+wintest::TChildRun RunProgram(wintest::TScratch& Scratch, const std::string& Program, const std::string& Arguments) {
+  return wintest::RunToEnd(Quoted(Program) + " " + Arguments, Scratch.Path("run.log"), kRunMs);
 }
 
-const TFamily kFamilies[] = {TFamily::Zip, TFamily::Lha, TFamily::Cab, TFamily::Tgz};
+const TFamily kFamilies[] = {TFamily::Zip, TFamily::Lha, TFamily::Cab, TFamily::Tgz, TFamily::Tbz};
 
 }  // namespace
 
@@ -220,11 +177,11 @@ WT_TEST(ProgramsOfEveryFamilyGiveBackEveryFile) {
     const TTree tree = SampleTree();
     const std::string program = MakeProgram(scratch, family, tree);
     const std::string dest = scratch.Path("dest 先");
-    const TRun run = RunProgram(scratch, program, "-y " + Quoted(dest));
+    const wintest::TChildRun run = RunProgram(scratch, program, "-y " + Quoted(dest));
     WT_CHECK(run.Finished);
     WT_EQ(run.ExitCode, 0ul);
-    WT_EQ(Names(TreeOf(dest)), Names(tree));
-    WT_CHECK(TreeOf(dest) == tree);
+    WT_EQ(NamesOf(FilesUnder(dest)), NamesOf(tree));
+    WT_CHECK(FilesUnder(dest) == tree);
   }
 }
 
@@ -237,14 +194,14 @@ WT_TEST(ExistingFilesAreReplacedOnlyWithYes) {
     const TTree tree = SampleTree();
     const std::string program = MakeProgram(scratch, family, tree);
     WriteTree(scratch, "dest", {{"a.txt", "mine"}});
-    const TRun kept = RunProgram(scratch, program, Quoted(scratch.Path("dest")));
+    const wintest::TChildRun kept = RunProgram(scratch, program, Quoted(scratch.Path("dest")));
     WT_CHECK(kept.Finished);
     WT_EQ(kept.ExitCode, 1ul);
     WT_EQ(wintest::ReadFileBytes(scratch.Path("dest\\a.txt")), std::string("mine"));
     WT_EQ(wintest::ReadFileBytes(scratch.Path("dest\\表\\十.txt")), tree.at("表\\十.txt"));
-    const TRun replaced = RunProgram(scratch, program, "-y " + Quoted(scratch.Path("dest")));
+    const wintest::TChildRun replaced = RunProgram(scratch, program, "-y " + Quoted(scratch.Path("dest")));
     WT_EQ(replaced.ExitCode, 0ul);
-    WT_CHECK(TreeOf(scratch.Path("dest")) == tree);
+    WT_CHECK(FilesUnder(scratch.Path("dest")) == tree);
   }
 }
 
@@ -258,15 +215,15 @@ WT_TEST(DamagedProgramsLeaveNothingBehind) {
     const TTree tree = {{"only.txt", Noise(5000, 3) + std::string(60000, 'x') + Noise(5000, 4)}};
     const std::string program = MakeProgram(scratch, family, tree);
     std::string bytes = wintest::ReadFileBytes(program);
-    const size_t stub = Stub("sfx32gui.dat").size();
+    const size_t stub = Stub(StubOf(family)).size();
     WT_ASSERT(bytes.size() > stub + 2000);
     bytes[stub + (bytes.size() - stub) / 2] ^= 0x55;
     WriteBytes(program, bytes);
     scratch.MakeFolder("dest");
-    const TRun run = RunProgram(scratch, program, "-y " + Quoted(scratch.Path("dest")));
+    const wintest::TChildRun run = RunProgram(scratch, program, "-y " + Quoted(scratch.Path("dest")));
     WT_CHECK(run.Finished);
     WT_CHECK(run.ExitCode != 0);
-    WT_EQ(Names(TreeOf(scratch.Path("dest"))), std::vector<std::string>{});
+    WT_EQ(NamesOf(FilesUnder(scratch.Path("dest"))), std::vector<std::string>{});
   }
 }
 
@@ -301,10 +258,10 @@ WT_TEST(NamesWindowsReadsOtherwiseAreRefused) {
   const std::string program = scratch.Path("n.exe");
   WriteBytes(program, Stub("sfx32gui.dat") + zip + central + end);
   scratch.MakeFolder("box");
-  const TRun run = RunProgram(scratch, program, "-y " + Quoted(scratch.Path("box\\dest")));
+  const wintest::TChildRun run = RunProgram(scratch, program, "-y " + Quoted(scratch.Path("box\\dest")));
   WT_CHECK(run.Finished);
   WT_EQ(run.ExitCode, 1ul);
-  WT_EQ(Names(TreeOf(scratch.Path("box"))), (std::vector<std::string>{"dest\\drive.txt", "dest\\plain.txt"}));
+  WT_EQ(NamesOf(FilesUnder(scratch.Path("box"))), (std::vector<std::string>{"dest\\drive.txt", "dest\\plain.txt"}));
   WT_CHECK(!wintest::FileExists("C:\\drive.txt"));
   for (const char* refused : {"nul.txt", "dot.", "ab:c.txt", "up.txt"})
     WT_CHECK(run.Output.find(refused) != std::string::npos);
@@ -313,7 +270,7 @@ WT_TEST(NamesWindowsReadsOtherwiseAreRefused) {
 WT_TEST(HelpShowsTheUsage) {
   wintest::TScratch scratch;
   for (const char* option : {"/?", "--help"}) {
-    const TRun run = RunProgram(scratch, wintest::BinFolder() + "\\kmtarsef.exe", option);
+    const wintest::TChildRun run = RunProgram(scratch, wintest::BinFolder() + "\\kmtarsef.exe", option);
     WT_CHECK(run.Finished);
     WT_EQ(run.ExitCode, 0ul);
     WT_CHECK(run.Output.find("usage: kmtarsef.exe [-y] [FOLDER]") != std::string::npos);
