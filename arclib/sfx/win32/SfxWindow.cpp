@@ -23,7 +23,7 @@ namespace {
 using namespace window;
 
 enum : int { kNameLabel = 110, kCountLabel, kFolderLabel, kFolderEdit, kBrowse, kFileLabel, kBar };
-enum : UINT { kShown = WM_APP, kListed = WM_APP + 1, kFileStarted, kFileProgress, kAskReplace, kDone };
+enum : UINT { kListed = WM_APP + 1, kFileStarted, kFileProgress, kAskReplace, kDone };
 constexpr int kWidth = 337, kHeight = 139, kBarMax = 1000;
 constexpr size_t kProblemsShown = 10;
 constexpr int kPathSize = 32768;  // the longest path Windows has
@@ -102,35 +102,36 @@ int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM start) {
 void Browse(HWND dialog) {
   HWND edit = GetDlgItem(dialog, kFolderEdit);
   static wchar_t start[kPathSize];
-  GetWindowTextW(edit, start, kPathSize);
-  const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  SendMessageW(edit, WM_GETTEXT, kPathSize, reinterpret_cast<LPARAM>(start));
   BROWSEINFOA info{};
   info.hwndOwner = dialog;
   info.lpszTitle = "解凍先のフォルダを選んでください。";
-  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.ulFlags = BIF_RETURNONLYFSDIRS;  // the classic browser: no COM, no ole32 in the stub
   info.lpfn = &BrowseCallback;
   info.lParam = reinterpret_cast<LPARAM>(start);
   if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info)) {
     wchar_t path[MAX_PATH] = {};
-    if (SHGetPathFromIDListW(chosen, path)) SetWindowTextW(edit, path);
-    CoTaskMemFree(chosen);
+    if (SHGetPathFromIDListW(chosen, path)) SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    ILFree(chosen);
   }
-  if (com) CoUninitialize();
 }
 
-void Show(HWND dialog, int id, bool shown) { ShowWindow(GetDlgItem(dialog, id), shown ? SW_SHOW : SW_HIDE); }
+void Show(HWND dialog, int id, bool shown) {
+  SetWindowPos(GetDlgItem(dialog, id), nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
 
 void Start(Session& s) {
   HWND edit = GetDlgItem(s.dialog, kFolderEdit);
   static wchar_t typed[kPathSize];
   static char folder[kPathSize * 3];
-  GetWindowTextW(edit, typed, kPathSize);
+  SendMessageW(edit, WM_GETTEXT, kPathSize, reinterpret_cast<LPARAM>(typed));
   WideCharToMultiByte(CP_UTF8, 0, typed, -1, folder, sizeof folder, nullptr, nullptr);
   const char* first = folder;
   while (*first == ' ' || *first == '\t') ++first;
   if (*first == '\0') {
     MessageBoxA(s.dialog, "解凍先のフォルダを入力してください。", s.caption.Get(), MB_OK | MB_ICONEXCLAMATION);
-    SetFocus(edit);
+    Focus(s.dialog, edit);
     return;
   }
   s.folder = arc::AbsolutePath(folder);
@@ -140,27 +141,22 @@ void Start(Session& s) {
     Text text;
     text << "解凍先のフォルダを作れませんでした。\r\n";
     MessageBoxA(s.dialog, text.Utf8(s.folder.c_str()).Get(), s.caption.Get(), MB_OK | MB_ICONERROR);
-    SetFocus(edit);
+    Focus(s.dialog, edit);
     return;
   }
   for (int id : {int{kFolderLabel}, int{kFolderEdit}, int{kBrowse}, IDOK}) Show(s.dialog, id, false);
   EnableWindow(GetDlgItem(s.dialog, IDOK), FALSE);
   Text label;
   label << "解凍先: ";
-  SetDlgItemTextA(s.dialog, kNameLabel, label.Utf8(s.folder.c_str()).Get());
-  SetDlgItemTextA(s.dialog, kFileLabel, "");
+  SetText(GetDlgItem(s.dialog, kNameLabel), label.Utf8(s.folder.c_str()).Get());
   Show(s.dialog, kFileLabel, true);
   Show(s.dialog, kBar, true);
   SetWindowPos(GetDlgItem(s.dialog, IDCANCEL), nullptr, (kWidth - 75) / 2, 106, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   SendMessageA(s.dialog, DM_SETDEFID, IDCANCEL, 0);
-  SetFocus(GetDlgItem(s.dialog, IDCANCEL));
+  Focus(s.dialog, GetDlgItem(s.dialog, IDCANCEL));
   s.running = true;
   s.thread = CreateThread(nullptr, 0, &UnpackThread, &s, 0, nullptr);
-  if (s.thread == nullptr) {
-    s.running = false;
-    MessageBoxA(s.dialog, "解凍を始められませんでした。", s.caption.Get(), MB_OK | MB_ICONERROR);
-    EndDialog(s.dialog, 0);
-  }
+  if (s.thread == nullptr) EndDialog(s.dialog, 0);  // nothing was written: the status says 1
 }
 
 // The last word: where the files went, or what could not be extracted.
@@ -189,7 +185,6 @@ void Finish(Session& s) {
   (text << "\r\n").Utf8(s.folder.c_str());
   if (kind == (MB_OK | MB_ICONINFORMATION) && !o.stopped) {
     if (o.kept > 0) text << "\r\n\r\n既にあった " << static_cast<unsigned>(o.kept) << " 個のファイルはそのままです。";
-    if (o.skipped > 0) text << "\r\n\r\nリンクなど " << static_cast<unsigned>(o.skipped) << " 個は作りませんでした。";
     text << "\r\n\r\nこのフォルダを開きますか?";
     kind = MB_YESNO | MB_ICONINFORMATION;
   }
@@ -212,14 +207,14 @@ void Listed(Session& s) {
   }
   Text count;
   (count << "ファイル数: " << static_cast<unsigned>(s.contents.files) << "    合計サイズ: ").Size(s.contents.bytes);
-  SetDlgItemTextA(s.dialog, kCountLabel, count.Get());
+  SetText(GetDlgItem(s.dialog, kCountLabel), count.Get());
   EnableWindow(GetDlgItem(s.dialog, IDOK), TRUE);
   if (s.folderGiven) Start(s);
 }
 
 void Create(Session& s) {
   Text caption, name;
-  SetWindowTextA(s.dialog, (caption << s.caption.Get() << " - 自己解凍").Get());
+  SetText(s.dialog, (caption << s.caption.Get() << " - 自己解凍").Get());
   // The file name and the bar stand in place of the folder while unpacking.
   static const struct {
     const char* windowClass;
@@ -227,55 +222,49 @@ void Create(Session& s) {
     DWORD style, exStyle;
     short x, y, width, height, id;
   } kControls[] = {
-      {"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, 0, 8, 8, 320, 16, kNameLabel},
-      {"STATIC", "ファイルを調べています...", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 8, 28, 320, 16, kCountLabel},
-      {"STATIC", "解凍先フォルダ:", SS_LEFTNOWORDWRAP, 0, 8, 52, 320, 16, kFolderLabel},
-      {"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE, 8, 70, 240, 21, kFolderEdit},
-      {"BUTTON", "参照...", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 253, 68, 75, 25, kBrowse},
-      {"BUTTON", "解凍", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_DISABLED, 0, 89, 106, 75, 25, IDOK},
-      {"BUTTON", "キャンセル", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 172, 106, 75, 25, IDCANCEL},
+      {"STATIC", "", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, 0, 8, 8, 320, 16, kNameLabel},
+      {"STATIC", "ファイルを調べています...", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 8, 28, 320, 16, kCountLabel},
+      {"STATIC", "解凍先フォルダ:", WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 8, 52, 320, 16, kFolderLabel},
+      {"EDIT", "", WS_VISIBLE | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE, 8, 70, 240, 21, kFolderEdit},
+      {"BUTTON", "参照...", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 253, 68, 75, 25, kBrowse},
+      {"BUTTON", "解凍", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_DISABLED, 0, 89, 106, 75, 25, IDOK},
+      {"BUTTON", "キャンセル", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 172, 106, 75, 25, IDCANCEL},
       {"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS, 0, 8, 52, 320, 16, kFileLabel},
       {PROGRESS_CLASSA, "", 0, 0, 8, 74, 320, 16, kBar},
   };
   for (const auto& c : kControls)
     AddControl(s.dialog, c.windowClass, c.text, c.style, c.exStyle, c.x, c.y, c.width, c.height, c.id);
-  SetDlgItemTextA(s.dialog, kNameLabel, (name << s.caption.Get() << " に入っているファイルを解凍します。").Get());
+  SetText(GetDlgItem(s.dialog, kNameLabel), (name << s.caption.Get() << " に入っているファイルを解凍します。").Get());
   HWND edit = GetDlgItem(s.dialog, kFolderEdit);
   static wchar_t folder[kPathSize];
-  if (ToWide(s.folder.c_str(), folder, kPathSize)) SetWindowTextW(edit, folder);
-  SendDlgItemMessageA(s.dialog, kBar, PBM_SETRANGE32, 0, kBarMax);
-  Show(s.dialog, kFileLabel, false);
-  Show(s.dialog, kBar, false);
+  if (ToWide(s.folder.c_str(), folder, kPathSize)) SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder));
+  SendMessageA(GetDlgItem(s.dialog, kBar), PBM_SETRANGE32, 0, kBarMax);
   SizeAndCentre(s.dialog, kWidth, kHeight);
-  SetFocus(edit);
-  SendMessageA(edit, EM_SETSEL, 0, -1);
+  Focus(s.dialog, edit);  // and selects its text
 }
 
 INT_PTR CALLBACK WindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = reinterpret_cast<Session*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  // One window a program: its session needs no window data (nor the
+  // imports that read and write it).
+  static Session* s = nullptr;
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       s = reinterpret_cast<Session*>(lParam);
       s->dialog = dialog;
       Create(*s);
-      PostMessageA(dialog, kShown, 0, 0);
       s->thread = CreateThread(nullptr, 0, &ListThread, s, 0, nullptr);
       if (s->thread == nullptr) PostMessageA(dialog, kListed, 0, 0);
       return FALSE;  // the focus is set
-    case kShown:  // on the screen now: in front, as a double-clicked program is
-      SetForegroundWindow(dialog);
-      return TRUE;
     case kListed:
       Listed(*s);
       return TRUE;
     case kFileStarted: {
       Text name;
-      SetDlgItemTextA(dialog, kFileLabel, name.Member(reinterpret_cast<const char*>(wParam)).Get());
+      SetText(GetDlgItem(dialog, kFileLabel), name.Member(reinterpret_cast<const char*>(wParam)).Get());
       return TRUE;
     }
     case kFileProgress:
-      SendDlgItemMessageA(dialog, kBar, PBM_SETPOS, wParam, 0);
+      SendMessageA(GetDlgItem(dialog, kBar), PBM_SETPOS, wParam, 0);
       return TRUE;
     case kAskReplace:
       *reinterpret_cast<Progress::Answer*>(lParam) = AskReplace(dialog, reinterpret_cast<const char*>(wParam));
@@ -286,7 +275,7 @@ INT_PTR CALLBACK WindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
-          if (!s->running && IsWindowEnabled(GetDlgItem(dialog, IDOK))) Start(*s);
+          if (!s->running && s->listed) Start(*s);  // 解凍 is enabled once the files are counted
           return TRUE;
         case kBrowse:
           if (!s->running) Browse(dialog);
@@ -319,8 +308,7 @@ int RunWindow(const std::string& programPath, const std::string& folder) {
   s.caption.Utf8(programPath.c_str() + (slash == std::string::npos ? 0 : slash + 1));
   s.folderGiven = !folder.empty();
   s.folder = arc::AbsolutePath(s.folderGiven ? folder : slash == std::string::npos ? "." : programPath.substr(0, slash));
-  static const EmptyDialog frame(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND);
-  DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &frame.head, nullptr, &WindowProc, reinterpret_cast<LPARAM>(&s));
+  DialogBoxIndirectParamA(GetModuleHandleA(nullptr), DialogFrame(), nullptr, &WindowProc, reinterpret_cast<LPARAM>(&s));
   // Closed while the files were being counted: the count ends by itself.
   Join(s.thread);
   return s.status;

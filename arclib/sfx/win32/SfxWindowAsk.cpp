@@ -2,6 +2,8 @@
 // cannot make. Its text and icon carry the ids a message box's have, so
 // that tools that read message boxes read it too. いいえ is the default:
 // Enter alone never replaces a file.
+#include <cstring>
+
 #include "sfx/win32/SfxWindowParts.h"
 
 namespace sfx::window {
@@ -17,13 +19,17 @@ INT_PTR CALLBACK AskProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     case WM_INITDIALOG: {
       Text text;
       text << "次のファイルは既にあります。\r\n新しいファイルで置き換えますか?\r\n\r\n";
+      const int before = static_cast<int>(std::strlen(text.Get()));
       text.Utf8(reinterpret_cast<const char*>(lParam));
-      SetWindowTextA(dialog, "上書きの確認");
-      HWND icon = AddControl(dialog, "STATIC", "", SS_ICON, 0, 12, 12, 32, 32, kIconId);
+      SetText(dialog, "上書きの確認");
+      HWND icon = AddControl(dialog, "STATIC", "", WS_VISIBLE | SS_ICON, 0, 12, 12, 32, 32, kIconId);
       SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_QUESTION)), 0);
       const int textWidth = kWidth - 56 - 12;
-      const int height = TextHeight(text.Get(), textWidth);
-      AddControl(dialog, "STATIC", text.Get(), SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 0, 56, 14, textWidth, height,
+      // Three lines, then the name: a byte of code page 932 is at most 6
+      // pixels wide in the font, and a line 15 high.
+      const int nameWidth = (static_cast<int>(std::strlen(text.Get())) - before) * 6;
+      const int height = (3 + (nameWidth + textWidth - 1) / textWidth) * 15;
+      AddControl(dialog, "STATIC", text.Get(), WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 0, 56, 14, textWidth, height,
                  kTextId);
       const int top = (height + 14 > 44 ? height + 14 : 44) + 16;
       static const struct {
@@ -32,14 +38,13 @@ INT_PTR CALLBACK AskProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       } kButtons[] = {{"はい(&Y)", IDYES}, {"いいえ(&N)", IDNO}, {"すべてはい(&A)", kYesToAll}, {"すべていいえ(&L)", kNoToAll}};
       int x = (kWidth - 4 * kButtonWidth - 3 * kGap) / 2;
       for (const auto& b : kButtons) {
-        AddControl(dialog, "BUTTON", b.label, (b.id == IDNO ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | WS_GROUP, 0,
+        AddControl(dialog, "BUTTON", b.label, (b.id == IDNO ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_VISIBLE | WS_TABSTOP | WS_GROUP, 0,
                    x, top, kButtonWidth, kButtonHeight, b.id);
         x += kButtonWidth + kGap;
       }
       SizeAndCentre(dialog, kWidth, top + kButtonHeight + 12);
       SendMessageA(dialog, DM_SETDEFID, IDNO, 0);
-      SetFocus(GetDlgItem(dialog, IDNO));
-      MessageBeep(MB_ICONQUESTION);
+      Focus(dialog, GetDlgItem(dialog, IDNO));
       return FALSE;  // the focus is set
     }
     case WM_COMMAND:
@@ -60,8 +65,7 @@ INT_PTR CALLBACK AskProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 }  // namespace
 
 Progress::Answer AskReplace(HWND owner, const char* name) {
-  static const EmptyDialog frame(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND);
-  switch (DialogBoxIndirectParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE)), &frame.head,
+  switch (DialogBoxIndirectParamA(GetModuleHandleA(nullptr), DialogFrame(),
                                   owner, &AskProc, reinterpret_cast<LPARAM>(name))) {
     case IDYES: return Progress::Answer::Yes;
     case kYesToAll: return Progress::Answer::YesToAll;

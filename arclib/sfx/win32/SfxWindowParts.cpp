@@ -4,7 +4,20 @@
 
 namespace sfx::window {
 
-EmptyDialog::EmptyDialog(DWORD style) : head{} { head.style = style; }
+namespace {
+
+constexpr DWORD kFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND;
+
+}  // namespace
+
+const DLGTEMPLATE* DialogFrame() {
+  // No menu, class, title or font follow the header.
+  static const struct alignas(4) {
+    DLGTEMPLATE head;
+    WORD menu, windowClass, title;
+  } kFrame = {{kFrameStyle, 0, 0, 0, 0, 0, 0}, 0, 0, 0};
+  return &kFrame.head;
+}
 
 HFONT DialogFont() {
   // Made once, kept for the life of the program.
@@ -16,32 +29,21 @@ HFONT DialogFont() {
 
 HWND AddControl(HWND dialog, const char* windowClass, const char* text, DWORD style, DWORD exStyle, int x, int y,
                 int width, int height, int id) {
-  HWND control = CreateWindowExA(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height,
+  HWND control = CreateWindowExA(exStyle, windowClass, text, WS_CHILD | style, x, y, width, height,
                                  dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE)), nullptr);
+                                 GetModuleHandleA(nullptr), nullptr);
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
   return control;
 }
 
 void SizeAndCentre(HWND dialog, int width, int height) {
   RECT rc{0, 0, width, height};
-  AdjustWindowRectEx(&rc, static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrA(dialog, GWL_EXSTYLE)));
+  AdjustWindowRectEx(&rc, kFrameStyle, FALSE, WS_EX_DLGMODALFRAME);  // which DS_MODALFRAME adds
   RECT work{};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   const int w = rc.right - rc.left, h = rc.bottom - rc.top;
   SetWindowPos(dialog, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
                w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-int TextHeight(const char* text, int width) {
-  HDC dc = GetDC(nullptr);
-  const HGDIOBJ old = SelectObject(dc, DialogFont());
-  RECT rc{0, 0, width, 0};
-  DrawTextA(dc, text, -1, &rc, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return rc.bottom - rc.top;
 }
 
 bool ToWide(const char* utf8, wchar_t* wide, int size) {
@@ -58,15 +60,13 @@ Text& Text::operator<<(const char* cp932) {
 
 Text& Text::operator<<(unsigned number) {
   char digits[12];
-  int n = 0;
+  char* p = digits + sizeof digits - 1;
+  *p = '\0';
   do {
-    digits[n++] = static_cast<char>('0' + number % 10);
+    *--p = static_cast<char>('0' + number % 10);
     number /= 10;
   } while (number > 0);
-  char reversed[12];
-  for (int i = 0; i < n; ++i) reversed[i] = digits[n - 1 - i];
-  reversed[n] = '\0';
-  return *this << reversed;
+  return *this << p;
 }
 
 Text& Text::Utf8(const char* utf8) {
@@ -116,10 +116,8 @@ Text& Text::Reason(const char* reason) {
       {"CRC error", "壊れています (CRC が一致しません)"},
       {"damaged (size differs)", "壊れています (大きさが違います)"},
       {"damaged (block checksum)", "壊れています (ブロックのチェックサムが一致しません)"},
-      {"damaged (overlaps another file)", "壊れています (ほかのファイルと重なっています)"},
       {"damaged header", "ヘッダが壊れています"},
       {"header cut short", "ヘッダが途中で切れています"},
-      {"header archive damaged", "ヘッダが壊れています"},
       {"local header missing", "ヘッダがありません"},
       {"no ZIP central directory", "ZIP の中央ディレクトリがありません"},
       {"central directory cut short", "中央ディレクトリが途中で切れています"},
@@ -131,17 +129,12 @@ Text& Text::Reason(const char* reason) {
       {"a link stands in the path", "途中にリンクがあります"},
       {"a file stands where a directory is needed", "フォルダの位置に同じ名前のファイルがあります"},
       {"a name Windows cannot hold", "Windows で使えない名前です"},
-      {"a name Windows would change (trailing dot or blank)", "Windows で使えない名前です (末尾のピリオドか空白)"},
       {"a device name on Windows", "Windows のデバイス名です"},
       {"the destination is not a directory", "解凍先がフォルダではありません"},
   };
   for (const auto& r : kReasons)
     if (std::strcmp(reason, r[0]) == 0) return *this << r[1];
-  static const char kMethod[] = "unsupported method ";
-  constexpr int kMethodLength = sizeof kMethod - 1;
-  if (std::strncmp(reason, kMethod, kMethodLength) == 0)
-    return *this << "対応していない圧縮方式です (" << (reason + kMethodLength) << ")";
-  return Utf8(reason);  // a system's message, as it comes
+  return Utf8(reason);  // a system's message or a method's name, as it comes
 }
 
 }  // namespace sfx::window

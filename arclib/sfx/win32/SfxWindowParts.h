@@ -14,23 +14,22 @@
 
 namespace sfx::window {
 
-// A dialog frame without controls, in its own memory; WM_INITDIALOG places
-// the controls and sets the size (SizeAndCentre).
-struct alignas(4) EmptyDialog {
-  explicit EmptyDialog(DWORD style);
-  DLGTEMPLATE head;
-  WORD menu = 0, windowClass = 0, title = 0;
-};
+// The frame of each window: a dialog with a caption and a close box,
+// without controls; WM_INITDIALOG places them and sets the size
+// (SizeAndCentre).
+const DLGTEMPLATE* DialogFrame();
 
 HFONT DialogFont();
-// A child control at x, y (pixels) in the dialogs' font.
+// A child control at x, y (pixels) in the dialogs' font; visible when the
+// style says so.
 HWND AddControl(HWND dialog, const char* windowClass, const char* text, DWORD style, DWORD exStyle, int x, int y,
                 int width, int height, int id);
 // Gives the dialog a client area of width by height, centred on the screen.
 void SizeAndCentre(HWND dialog, int width, int height);
-// The height of text in the dialogs' font, broken into lines of at most
-// width pixels.
-int TextHeight(const char* text, int width);
+// Moves the focus in a dialog, as the dialog manager does it.
+inline void Focus(HWND dialog, HWND control) { SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE); }
+// Sets a window's text (WM_SETTEXT, without another import).
+inline void SetText(HWND window, const char* text) { SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
 
 // Text for the A functions, cut short rather than overrun.
 class Text {
