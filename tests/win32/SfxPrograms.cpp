@@ -117,6 +117,16 @@ const char* NameOf(TFamily Family) {
   return "?";
 }
 
+const char* StubOf(TFamily Family) {
+  switch (Family) {
+    case TFamily::Zip: return "sfx32gui.dat";
+    case TFamily::Lha: return "lhasfx.dat";
+    case TFamily::Cab: return "cabsfx.dat";
+    case TFamily::Tgz: return "kmtarsef.exe";
+  }
+  return "?";
+}
+
 std::string MakeProgram(wintest::TScratch& Scratch, TFamily Family, const TTree& Tree) {
   WriteTree(Scratch, "src", Tree);
   Scratch.MakeFolder("out");

@@ -30,6 +30,8 @@ std::string Stub(const std::string& Name);
 
 enum class TFamily { Zip, Lha, Cab, Tgz };
 const char* NameOf(TFamily Family);
+// The stub the family's programs begin with.
+const char* StubOf(TFamily Family);
 inline constexpr TFamily kFamilies[] = {TFamily::Zip, TFamily::Lha, TFamily::Cab, TFamily::Tgz};
 
 // The self-extracting program of Tree (packed from the scratch's folder

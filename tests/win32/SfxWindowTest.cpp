@@ -323,7 +323,7 @@ WT_TEST(DamagedArchivesGetAnErrorBoxAndLeaveNothing) {
     wintest::TScratch scratch;
     const std::string program = sfxtest::MakeProgram(scratch, c.family, tree);
     std::string bytes = wintest::ReadFileBytes(program);
-    const size_t stub = sfxtest::Stub("sfx32gui.dat").size();
+    const size_t stub = sfxtest::Stub(sfxtest::StubOf(c.family)).size();
     WT_ASSERT(bytes.size() > stub + 2000);
     const size_t middle = stub + (bytes.size() - stub) / 2;
     if (c.cut) bytes.resize(middle);
