@@ -12,7 +12,7 @@ set -euo pipefail
 bin=$1
 want=$2
 max_kib=${3:-128}
-system_dlls='^(kernel32|user32|shell32|msvcrt|advapi32)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|comctl32|shell32|msvcrt|advapi32)\.dll$'  # the window: gdi32 for its font, comctl32 for its progress bar
 status=0
 for stub in sfx32gui.dat kmtarsef.exe lhasfx.dat cabsfx.dat; do
   file=$bin/$stub
