@@ -55,6 +55,18 @@ fi
 mkdir -p "$build/wine-drive-y"
 ln -sfn "$build/wine-drive-y" "$WINEPREFIX/dosdevices/y:"
 
+# Drive W: is a RAM disk of 1 MiB where one can be mounted (as root), for
+# the full-disk cases; without it they say so and pass.
+small="$build/wine-drive-w"
+mkdir -p "$small"
+if ! mountpoint -q "$small"; then mount -t tmpfs -o size=1m vxarc-small "$small" 2>/dev/null || true; fi
+if mountpoint -q "$small"; then
+  ln -sfn "$small" "$WINEPREFIX/dosdevices/w:"
+  trap 'umount "$small" 2>/dev/null || true' EXIT
+else
+  rm -f "$WINEPREFIX/dosdevices/w:"
+fi
+
 # Each test program ends its own cases on their deadlines; this one is for
 # the program itself, so that a hang outside a case still ends the run
 # with a line saying what hung.
@@ -77,6 +89,13 @@ else
     run "$program" || status=1
   done
 fi
+# The archives vxwinarclib made are read back by the Linux side's readers
+# (not after a run of chosen cases only).
+case " $* " in *" --case "* | *" --filter "*) ;; *)
+  if [ $# -eq 0 ] || [[ "$1" == *vxwinarclib.exe ]]; then
+    python3 "$(dirname "$0")/check-wine-archives.py" "$build" || status=1
+  fi
+esac
 # Nothing of the run is left behind to keep the Wine server alive.
 "$wineserver" -k 2>/dev/null || true
 exit $status

@@ -136,18 +136,29 @@ int64_t ReadAt(int fd, void* data, size_t size, uint64_t at) {
   return ReadSome(fd, data, size);
 }
 
+// Straight to the handle: the C runtime's _write turns a short write (the
+// disk filling up in the middle of a block) into -1 with EINVAL under Wine
+// and with errno untouched on Windows; the next WriteFile says ERROR_DISK_FULL.
 bool WriteAll(int fd, const void* data, size_t size) {
+  const HANDLE h = HandleOf(fd);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return false;
+  }
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    const unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
-    const int n = _write(fd, p, chunk);
-    if (n < 0) return false;
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD n = 0;
+    if (!WriteFile(h, p, chunk, &n, nullptr)) {
+      SetErrnoFromLastError();
+      return false;
+    }
     if (n == 0) {
       errno = ENOSPC;
       return false;
     }
     p += n;
-    size -= static_cast<size_t>(n);
+    size -= n;
   }
   return true;
 }
