@@ -382,7 +382,8 @@ WT_TEST(UnsafeMemberNamesNeverWriteOutsideTheDestination) {
       {"nul.txt", nullptr},
       {"sub/CON", nullptr},
       {"com1.log", nullptr},
-      {"a:b", nullptr},
+      {"a:b", "b"},  // a drive letter without a separator, taken off as a root
+      {"sub/a:b", nullptr},
       {"trail.", nullptr},
       {"trail. ", nullptr},
   };
@@ -437,10 +438,20 @@ WT_TEST(AFailingPackLeavesTheOldArchiveAndNoTemporaryFile) {
     const std::string archive = folder + "\\" + format.Archive;
     if (!Pack(format, archive, scratch.Path("src"))) continue;
     const std::string before = ReadFileBytes(archive);
-    // Locked without sharing: the library cannot read it.
-    HANDLE lock = CreateFileA(scratch.Path("src\\日本語フォルダ\\ソース\\予定表.txt").c_str(), GENERIC_READ, 0, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Newer than its member (so that LHA's u takes it) and locked without
+    // sharing: the library cannot read it.
+    HANDLE lock = CreateFileA(scratch.Path("src\\日本語フォルダ\\ソース\\予定表.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     WT_ASSERT(lock != INVALID_HANDLE_VALUE);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER later{};
+    later.LowPart = now.dwLowDateTime;
+    later.HighPart = now.dwHighDateTime;
+    later.QuadPart += 36000000000ULL;  // an hour
+    now.dwLowDateTime = later.LowPart;
+    now.dwHighDateTime = later.HighPart;
+    SetFileTime(lock, nullptr, nullptr, &now);
     const TResult r = Call(format.Packer, format.PackEntry, format.PackLine(archive, scratch.Path("src"), SourceTree()));
     CloseHandle(lock);
     if (r.Code == 0) std::printf("%s: packing a locked file gave 0\n%s\n", format.Name, wintest::Printable(r.Report).c_str());
