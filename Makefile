@@ -52,7 +52,8 @@ test-main: build
 
 # The Windows product: the third-party libraries of both targets linked into
 # a small program (system DLLs only; the x86_64 one reads archives under
-# Wine), the release VxArc.dll (i686) checked with objdump, and the x86_64
+# Wine), the release VxArc.dll and our archiver libraries (i686) checked
+# with objdump, and the x86_64
 # build's tests run under Wine and Xvfb (screenshots in build-win64/screenshots).
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
@@ -68,8 +69,9 @@ build-win64: deps-win
 
 build-win: build-win32 build-win64
 
-# The release package for Windows users: the release VxArc.dll and
-# readme.txt (code page 932, CR LF) in $(WIN32_BUILD)/dist/VxArc-$(VERSION).zip.
+# The release package for Windows users: the release VxArc.dll, our i686
+# archiver libraries in archivers/ and readme.txt (code page 932, CR LF) in
+# $(WIN32_BUILD)/dist/VxArc-$(VERSION).zip.
 VERSION := $(shell sed -n 's/.*kVersion\[\] = "\(.*\)";/\1/p' src/plugin/VxArc.cpp)
 DIST_ZIP = $(WIN32_BUILD)/dist/VxArc-$(VERSION).zip
 dist: build-win32
@@ -81,6 +83,7 @@ test-dist: dist
 test-win: build-win
 	bash scripts/check-deps-win.sh
 	bash scripts/check-dll.sh $(WIN32_BUILD)/bin/VxArc.dll
+	python3 scripts/check-arclib-dlls.py --windows $(WIN32_BUILD)/bin
 	bash scripts/wine-test.sh $(WIN64_BUILD)
 
 # libFuzzer targets (clang, tree build-fuzz/): make fuzz runs each for

@@ -15,6 +15,10 @@ function(arclib_library target file)
     # No import library: nothing links against these, they are loaded by name.
     set_target_properties(${target} PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     target_link_options(${target} PRIVATE ${VX_STATIC_RUNTIME} $<$<CONFIG:Release>:-s>)
+    # The link map names the functions of the stripped DLL, for
+    # scripts/check-arclib-dlls.py (an entry may end in a jump to one).
+    target_link_options(${target} PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/maps/${stem}${ext}.map)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       # stdcall entries are decorated (Unlha@16); the family's are not.
       target_link_options(${target} PRIVATE LINKER:--kill-at)

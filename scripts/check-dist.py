@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Checks the release package: exactly VxArc.dll and readme.txt; the DLL
-byte for byte the build's; the readme code page 932 text with CR LF line
-ends that names every archiver library and stub file the plug-in uses and
-explains every user message of the module (scripts/module-messages.py).
+"""Checks the release package: exactly VxArc.dll, readme.txt and our
+archiver libraries (those arclib/exports.list names) in archivers/; each
+DLL byte for byte the build's (the libraries beside VxArc.dll in its bin
+folder), each library a 32-bit x86 (PE32, i386) DLL; the readme code page
+932 text with CR LF line ends that names every archiver library and stub
+file the plug-in uses, explains every user message of the module
+(scripts/module-messages.py), and has a section on the libraries in
+archivers/ that names each of them and the folder.
 
     check-dist.py PACKAGE.zip BUILT-VxArc.dll SOURCE-TREE"""
 import pathlib
 import re
+import struct
 import subprocess
 import sys
 import zipfile
@@ -14,15 +19,44 @@ import zipfile
 package, dll, root = sys.argv[1], pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[3])
 problems = []
 
+libraries = []
+for line in (root / "arclib/exports.list").read_text().splitlines():
+    fields = line.split("#", 1)[0].split()
+    if fields and fields[0] not in libraries:
+        libraries.append(fields[0])
+if not libraries:
+    problems.append("arclib/exports.list names no library")
+
+
+def pe32_i386_dll(data):
+    """Whether data is a PE32 (not PE32+) image for i386 marked as a DLL."""
+    if len(data) < 0x40 or data[:2] != b"MZ":
+        return False
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if len(data) < pe + 26 or data[pe:pe + 4] != b"PE\0\0":
+        return False
+    machine, _, _, _, _, _, characteristics = struct.unpack_from("<HHIIIHH", data, pe + 4)
+    magic = struct.unpack_from("<H", data, pe + 24)[0]
+    return machine == 0x14C and magic == 0x10B and characteristics & 0x2000 != 0
+
+
+expected = sorted(["VxArc.dll", "readme.txt"] + [f"archivers/{name}" for name in libraries])
 with zipfile.ZipFile(package) as z:
     names = sorted(z.namelist())
-    if names != ["VxArc.dll", "readme.txt"]:
-        problems.append(f"the package holds {names}, not exactly VxArc.dll and readme.txt")
+    if names != expected:
+        problems.append(f"the package holds {names}, not exactly {expected}")
     module = z.read("VxArc.dll") if "VxArc.dll" in names else b""
     readme = z.read("readme.txt") if "readme.txt" in names else b""
+    packed = {name: z.read(f"archivers/{name}") for name in libraries if f"archivers/{name}" in names}
 
 if module != dll.read_bytes():
     problems.append(f"VxArc.dll differs from {dll}")
+for name, data in packed.items():
+    built = dll.parent / name
+    if not built.exists() or data != built.read_bytes():
+        problems.append(f"archivers/{name} differs from {built}")
+    if not pe32_i386_dll(data):
+        problems.append(f"archivers/{name} is not a 32-bit x86 (PE32, i386) DLL")
 
 try:
     text = readme.decode("cp932")
@@ -50,9 +84,20 @@ for needed in files + [m for m in messages if m] + ["0.30", "VxArc.ini", "Archiv
     if needed not in text:
         problems.append(f"readme.txt does not name {needed!r}")
 
+# The section on the libraries the package carries: where they go, that the
+# family's own may stay, and what each of ours does.
+section = re.search(r"^■ 同梱の圧縮ライブラリ.*?(?=^■ |\Z)", text, re.M | re.S)
+if not section:
+    problems.append("readme.txt has no section \"■ 同梱の圧縮ライブラリ\"")
+else:
+    for needed in ["archivers", "Vordex.exe と同じフォルダ", "SysWOW64", "そのまま使え"] + libraries:
+        if needed not in section.group(0):
+            problems.append(f"readme.txt's section on the bundled libraries does not name {needed!r}")
+
 for p in problems:
     print("check-dist:", p, file=sys.stderr)
 if problems:
     sys.exit(1)
-print(f"check-dist: {package}: VxArc.dll as built, readme.txt in code page 932 with CR LF, "
+print(f"check-dist: {package}: VxArc.dll and {len(packed)} i386 libraries in archivers/ as built, "
+      f"readme.txt in code page 932 with CR LF, "
       f"{len(files)} library files and {len([m for m in messages if m])} messages named")

@@ -52,24 +52,20 @@ PY
 # module definition file's.
 def_names=$(sed -n 's/^ *\(VXC_[A-Za-z]*\) *$/\1/p' "$(dirname "$0")/../src/plugin/VxArc.def" | sort)
 [ "$def_names" = "$expected" ] || fail "src/plugin/VxArc.def does not list the fourteen exports"
-"$objdump" -d "$dll" > "${TMPDIR:-/tmp}/check-dll.$$.dis"
-trap 'rm -f "${TMPDIR:-/tmp}/check-dll.$$.dis"' EXIT
-python3 - "$dll" "${TMPDIR:-/tmp}/check-dll.$$.dis" "$map" <<'PY' || fail "stack cleanup differs from the calling convention"
-import os, re, subprocess, sys
-dll, disassembly, link_map = sys.argv[1:4]
+python3 - "$dll" "$map" "$(dirname "$0")" <<'PY' || fail "stack cleanup differs from the calling convention"
+import os, re, sys
+dll, link_map, scripts = sys.argv[1:4]
+sys.path.insert(0, scripts)
+import pe_code
 argument_bytes = {
     "VXC_OnStart": 0, "VXC_OnExit": 0, "VXC_OnMenuInit": 12, "VXC_OnOpenFolder": 4, "VXC_OnOpenMail": 4,
     "VXC_OnEveryMinute": 0, "VXC_OnOpenCompose": 8, "VXC_OnOutgoing": 8, "VXC_OnKeyDispatch": 12,
     "VXC_OnRetrieve": 8, "VXC_OnSend": 4, "VXC_OnFinishRetrieve": 4, "VXC_OnPlugInSetup": 4,
     "VXC_OnPlugInInfo": 4,
 }
-headers = subprocess.run([os.environ.get("OBJDUMP", "i686-w64-mingw32-objdump"), "-p", dll], capture_output=True,
-                         text=True, check=True).stdout
-base = int(re.search(r"^ImageBase\s+([0-9a-f]+)", headers, re.M).group(1), 16)
-rvas = [int(r, 16) for r in re.findall(r"\[\s*\d+\] \+base\[\s*\d+\] ([0-9a-f]+) Export RVA", headers)]
-names = dict(re.findall(r"^\s*\[\s*(\d+)\] (VXC_\w+)$", headers, re.M))
-functions = {name: base + rvas[int(index)] for index, name in names.items()}
-functions["entry point"] = base + int(re.search(r"^AddressOfEntryPoint\s+([0-9a-f]+)", headers, re.M).group(1), 16)
+headers = pe_code.headers(dll)
+functions = {name: address for name, address in pe_code.exports(headers).items() if name.startswith("VXC_")}
+functions["entry point"] = pe_code.entry_point(headers)
 if not os.path.exists(link_map):
     sys.exit(f"check-dll: no link map {link_map} (it is written when the module is linked)")
 dllmain = re.search(r"^\s+0x([0-9a-f]+)\s+_?DllMain@\d+$", open(link_map).read(), re.M)
@@ -78,38 +74,13 @@ if not dllmain:
 functions["DllMain"] = int(dllmain.group(1), 16)
 argument_bytes.update({"entry point": 12, "DllMain": 12})
 
-# address -> (mnemonic, operands), in order
-code = []
-for line in open(disassembly):
-    m = re.match(r"^\s*([0-9a-f]+):\t(?:[0-9a-f]{2} )+\s*\t(\S+)\s*(.*)$", line)
-    if m:
-        code.append((int(m.group(1), 16), m.group(2), m.group(3).strip()))
-index = {address: i for i, (address, _, _) in enumerate(code)}
-
-def returns(start):
-    """The ret instructions of the function at start: read on until a ret or
-    jmp that no branch seen so far jumps beyond."""
-    found, reach = [], start
-    i = index[start]
-    while i < len(code):
-        address, mnemonic, operands = code[i]
-        target = re.match(r"^(?:0x)?([0-9a-f]+)\b", operands)
-        if mnemonic.startswith("j") and target and not operands.startswith("*"):
-            reach = max(reach, int(target.group(1), 16))
-        if mnemonic.startswith("ret"):
-            found.append(int(operands.lstrip("$"), 16) if operands else 0)
-        if (mnemonic.startswith("ret") or mnemonic == "jmp") and address >= reach:
-            return found
-        i += 1
-    return found
-
+code = pe_code.Code(dll)
 bad = []
 for name, start in sorted(functions.items()):
-    if start not in index:
+    got = code.returns(start)
+    if got is None:
         bad.append(f"{name}: no instruction at {start:#x}")
-        continue
-    got = returns(start)
-    if not got or any(n != argument_bytes[name] for n in got):
+    elif not got or any(n != argument_bytes[name] for n in got):
         bad.append(f"{name}: returns with ret {got}, expected ret {argument_bytes[name]}")
 for b in bad:
     print("check-dll:", b, file=sys.stderr)

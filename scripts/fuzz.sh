@@ -16,7 +16,7 @@ mode=${1:-smoke}
 build=${FUZZ_BUILD:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 smoke_runs=${FUZZ_SMOKE_RUNS:-3000}
-targets=${FUZZ_TARGETS:-"lha arj zip zip_repair tar cab rar rar_volumes cmdline wildcard ini sfx deflate"}
+targets=${FUZZ_TARGETS:-"lha arj zip zip_repair tar cab rar rar_volumes cmdline wildcard ini sfx deflate inflate64"}
 fixtures=../shared/fixtures/archives
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DVX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$build-configure.log" 2>&1 ||
@@ -28,7 +28,7 @@ cmake --build "$build" -j"${JOBS:-2}" --target fuzz_all > "$build-build.log" 2>&
 seeds="$build/seeds"
 rm -rf "$seeds"
 "$build/fuzz/fuzz_seeds" "$seeds"
-mkdir -p "$seeds"/{lha,rar,rar_volumes,cab,arj,zip,tar,deflate}
+mkdir -p "$seeds"/{lha,rar,rar_volumes,cab,arj,zip,tar,deflate,inflate64}
 if [ -d "$fixtures" ]; then
   # The 4.7 GB member is sound: testing it decodes all of it, every run.
   find "$fixtures/lha" -type f ! -name 'member-over-4gib*' -exec cp {} "$seeds/lha/" \;
@@ -55,6 +55,15 @@ printf '\014\001\000\377\000\000\000\001\000' | cat - "$work/b.bin" > "$seeds/de
     arj a -m4 "$OLDPWD/$seeds/arj/m4.arj" a.txt > /dev/null 2>&1 || true; fi
   if command -v zip > /dev/null; then zip -q "$OLDPWD/$seeds/zip/deflate.zip" a.txt b.bin || true
     cat a.txt | zip -q "$OLDPWD/$seeds/zip/stream64.zip" - || true; fi
+  if command -v 7zz > /dev/null; then
+    # Deflate64 (7-Zip reaches 64 KiB back): a member, and its bare stream.
+    for i in 1 2 3 4 5 6; do cat a.txt a.txt a.txt; head -c 9000 b.bin; done > c.txt
+    7zz a -tzip -mm=Deflate64 -bso0 "$OLDPWD/$seeds/zip/deflate64.zip" a.txt c.txt > /dev/null 2>&1 || true
+    python3 -c 'import sys, zipfile, struct
+z = zipfile.ZipFile(sys.argv[1]); i = z.getinfo("c.txt"); f = open(sys.argv[1], "rb"); f.seek(i.header_offset + 26)
+n, m = struct.unpack("<HH", f.read(4)); f.seek(i.header_offset + 30 + n + m); open(sys.argv[2], "wb").write(f.read(i.compress_size))' \
+      "$OLDPWD/$seeds/zip/deflate64.zip" "$OLDPWD/$seeds/inflate64/c.bin" 2> /dev/null || true
+  fi
   if command -v tar > /dev/null; then
     truncate -s 200000 sparse.bin && printf 'data' | dd of=sparse.bin bs=1 seek=100000 conv=notrunc 2> /dev/null
     tar --format=gnu -S -cf "$OLDPWD/$seeds/tar/gnu-sparse.tar" sparse.bin 2> /dev/null || true

@@ -33,6 +33,7 @@ linux_packages=(
   libgtest-dev
   liblzma-dev
   libzstd-dev
+  ncompress
   pkg-config
   python3
   time

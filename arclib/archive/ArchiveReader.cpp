@@ -14,10 +14,29 @@ namespace arc {
 
 namespace {
 
+// The compressions libarchive decodes itself. A decoder whose library is
+// not linked in would fall back to a program of that name found on the
+// PATH; a library loaded into a mail client starts no programs, so such
+// data is refused with libarchive's reason instead.
+void SupportFilters(struct archive* a) {
+  archive_read_support_filter_gzip(a);
+  archive_read_support_filter_bzip2(a);
+  archive_read_support_filter_compress(a);
+  archive_read_support_filter_uu(a);
+  archive_read_support_filter_rpm(a);
+  if (archive_liblzma_version() != nullptr) {
+    archive_read_support_filter_xz(a);
+    archive_read_support_filter_lzma(a);
+    archive_read_support_filter_lzip(a);
+  }
+  if (archive_libzstd_version() != nullptr) archive_read_support_filter_zstd(a);
+  if (archive_liblz4_version() != nullptr) archive_read_support_filter_lz4(a);
+}
+
 void SupportFormat(struct archive* a, ReadFormat format) {
   switch (format) {
     case ReadFormat::Any:
-      archive_read_support_filter_all(a);
+      SupportFilters(a);
       archive_read_support_format_all(a);
       break;
     case ReadFormat::Zip:
@@ -27,7 +46,7 @@ void SupportFormat(struct archive* a, ReadFormat format) {
       archive_read_support_format_cab(a);
       break;
     case ReadFormat::Tar:
-      archive_read_support_filter_all(a);
+      SupportFilters(a);
       archive_read_support_format_tar(a);
       archive_read_support_format_gnutar(a);
       break;
@@ -44,11 +63,11 @@ void SupportFormat(struct archive* a, ReadFormat format) {
       archive_read_support_format_gnutar(a);
       break;
     case ReadFormat::Decompressed:
-      archive_read_support_filter_all(a);
+      SupportFilters(a);
       archive_read_support_format_raw(a);
       break;
     case ReadFormat::Raw:
-      archive_read_support_filter_all(a);
+      SupportFilters(a);
       archive_read_support_format_tar(a);
       archive_read_support_format_gnutar(a);
       archive_read_support_format_raw(a);
@@ -192,6 +211,7 @@ archive_entry* ArchiveReader::Next() {
   archive_entry* entry = nullptr;
   const int r = archive_read_next_header(archive_, &entry);
   current_ = nullptr;
+  ownCurrent_ = nullptr;
   if (r == ARCHIVE_EOF) return nullptr;
   if (r < ARCHIVE_WARN) {
     const std::string why = archive_error_string(archive_) ? archive_error_string(archive_) : "";
@@ -202,10 +222,15 @@ archive_entry* ArchiveReader::Next() {
   }
   currentName_ = NameOf(entry);
   current_ = entry;
+  if (own_) ownCurrent_ = own_(entry);
   return entry;
 }
 
 void ArchiveReader::ReadData(const std::function<void(const void*, size_t)>& sink, bool holes) {
+  if (ownCurrent_) {
+    ownCurrent_(sink);
+    return;
+  }
   static const std::vector<char> zeros(1 << 16);
   const auto hole = [&](uint64_t length) {
     if (holes) {

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command/EntryInfo.h"
@@ -54,6 +55,12 @@ class ArchiveReader {
   // read as a name).
   static std::string NameOf(archive_entry* entry);
   struct archive* Raw() { return archive_; }
+  // A format's own reading of data libarchive cannot decode (ZIP's
+  // Deflate64): asked with each member Next() finds, in order; a reader it
+  // answers takes the place of libarchive's in ReadData.
+  using DataSink = std::function<void(const void*, size_t)>;
+  using OwnData = std::function<std::function<void(const DataSink&)>(archive_entry* entry)>;
+  void SetOwnData(OwnData own) { own_ = std::move(own); }
   // libarchive's codes of the first filter and the format, after Next().
   int FilterCode();
   int FormatCode();
@@ -77,6 +84,8 @@ class ArchiveReader {
   PullSource source_;
   SkipSource skip_;
   std::exception_ptr sourceFailure_;
+  OwnData own_;
+  std::function<void(const DataSink&)> ownCurrent_;  // for the current member
 };
 
 // The CRC-32 a format records for the index-th member (counted from 0 in

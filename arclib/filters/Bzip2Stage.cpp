@@ -8,6 +8,7 @@
 
 #include "archives/ArchiverDll.h"
 #include "command/Failure.h"
+#include "os/ThreadOwned.h"
 
 namespace arc {
 
@@ -73,13 +74,14 @@ class BzMemory {
   std::vector<void*> kept_;
 };
 
-thread_local BzMemory bzMemory;
+// The calling worker's.
+BzMemory& Memory() { return ThreadOwned<BzMemory>(); }
 
 void* BzAlloc(void*, int items, int size) {
-  return bzMemory.Take(static_cast<size_t>(items) * static_cast<size_t>(size));
+  return Memory().Take(static_cast<size_t>(items) * static_cast<size_t>(size));
 }
 void BzFree(void*, void* p) {
-  if (p != nullptr) bzMemory.Give(p);
+  if (p != nullptr) Memory().Give(p);
 }
 
 struct CompressEnd {

@@ -10,6 +10,7 @@
 
 #include "archives/ArchiverDll.h"
 #include "command/Failure.h"
+#include "os/ThreadOwned.h"
 
 namespace arc {
 
@@ -22,7 +23,7 @@ struct CompressorFree {
 // One compressor per level and thread: setting one up costs more than a
 // small member's compression.
 libdeflate_compressor* Compressor(int level) {
-  thread_local std::array<std::unique_ptr<libdeflate_compressor, CompressorFree>, 13> cache;
+  auto& cache = ThreadOwned<std::array<std::unique_ptr<libdeflate_compressor, CompressorFree>, 13>>();
   auto& slot = cache.at(static_cast<size_t>(level));
   if (!slot) slot.reset(libdeflate_alloc_compressor(level));
   if (!slot) throw Failure(ARCERR_ENOUGH_MEMORY, "out of memory");

@@ -1,5 +1,6 @@
 #include "LhaReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -294,6 +295,7 @@ Result ReadNewHeader(ByteSource& source, uint64_t at, MemberHeader* m, ExtNames*
     const uint16_t stored = Get16(&h[crcPos]);
     h[crcPos] = h[crcPos + 1] = 0;
     if (Crc16(h.data(), h.size()) != stored) return Result::Corrupt;
+    m->headerCrc = true;
   }
   m->dataOffset = at + h.size();
   return Result::Ok;
@@ -386,6 +388,36 @@ Result LhaReader::Extract(const MemberHeader& member, const DataFn& out) {
   return crc == member.crc16 ? Result::Ok : Result::CrcMismatch;
 }
 
+namespace {
+
+// How far into a file that is no program an archive is looked for.
+constexpr uint64_t kDataSearchLimit = 64 << 10;
+
+// The methods an LHA header names: a header found inside other data must
+// name one of them.
+bool KnownMethod(const uint8_t* p) {
+  static const char* const kMethods[] = {"-lh0-", "-lh1-", "-lh2-", "-lh3-", "-lh4-", "-lh5-", "-lh6-", "-lh7-",
+                                         "-lhd-", "-lhx-", "-lzs-", "-lz4-", "-lz5-", "-pm0-", "-pm1-", "-pm2-"};
+  for (const char* m : kMethods)
+    if (std::memcmp(p, m, 5) == 0) return true;
+  return false;
+}
+
+// Bytes 2 to 6 of a header hold the method, "-" to "-".
+bool HeaderShaped(const uint8_t* p) { return p[2] == '-' && p[6] == '-'; }
+
+// Whether a first header read at any level would end where `at` begins:
+// then the file is an archive whose first header is damaged, and what
+// stands at `at` is its second member, not the start of an archive.
+bool FirstHeaderReaches(const uint8_t* b, size_t have, uint64_t at) {
+  if (have < 11) return false;
+  const uint64_t packed = Get32(b + 7);
+  if (uint64_t{b[0]} + 2 + packed == at || Get16(b) + packed == at) return true;  // levels 0/1, 2
+  return have >= 28 && Get32(b + 24) + packed == at;                             // level 3
+}
+
+}  // namespace
+
 bool LhaReader::FindStart(ByteSource& source, uint64_t limit, uint64_t* start) {
   auto sound = [&](uint64_t at) {
     LhaReader reader(source, at);
@@ -396,45 +428,69 @@ bool LhaReader::FindStart(ByteSource& source, uint64_t limit, uint64_t* start) {
     *start = 0;
     return true;
   }
-  // Inside a program a header must also have its data within the file,
-  // so that bytes of the program's code that happen to look like a header
-  // are passed over.
-  auto soundInside = [&](uint64_t at) {
+  uint8_t first[28] = {};
+  if (!source.Seek(0)) return false;
+  size_t have = 0;
+  while (have < sizeof first) {
+    const std::ptrdiff_t n = source.Read(first + have, sizeof first - have);
+    if (n < 0) return false;
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  // A file that begins as a header does is an archive whose first header
+  // is damaged: no later member may pass for its start.
+  if (have < 7 || HeaderShaped(first)) return false;
+  // Self-extracting programs of MS-DOS, Windows and ELF systems can be
+  // large; those of other systems (.com, X68000, Atari, Amiga) and other
+  // data hold the archive near the start.
+  const bool program = (first[0] == 'M' && first[1] == 'Z') || std::memcmp(first, "\x7F" "ELF", 4) == 0;
+  if (!program) limit = std::min(limit, kDataSearchLimit);
+  // A header found inside other bytes must be sound, have its data within
+  // the file, and be followed by the end of the file, the end mark or
+  // something shaped as the next header. A level-2 or 3 header without the
+  // CRC that some old writers leave out proves less: the end mark must be
+  // the file's last byte, or the next header sound.
+  auto candidate = [&](uint64_t at) {
     LhaReader reader(source, at);
     MemberHeader m;
+    if (reader.Next(&m) != Result::Ok) return false;
+    const bool checked = m.level < 2 || m.headerCrc;
     uint8_t last = 0;
-    return reader.Next(&m) == Result::Ok &&
-           (m.compressedSize == 0 || ReadAt(source, m.dataOffset + m.compressedSize - 1, &last, 1) == Result::Ok);
+    if (m.compressedSize != 0 && ReadAt(source, m.dataOffset + m.compressedSize - 1, &last, 1) != Result::Ok) return false;
+    uint8_t next[7] = {};
+    size_t got = 0;
+    if (!source.Seek(m.dataOffset + m.compressedSize)) return false;
+    while (got < sizeof next) {
+      const std::ptrdiff_t n = source.Read(next + got, sizeof next - got);
+      if (n < 0) return false;
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (got == 0) return true;
+    if (next[0] == 0) return checked || got == 1;
+    return got == sizeof next && HeaderShaped(next) && (checked || sound(m.dataOffset + m.compressedSize));
   };
-  // Only a program is searched: in anything else a damaged first header
-  // must not let a later member pass for the archive's start.
-  uint8_t magic[4] = {};
-  if (ReadAt(source, 0, magic, 4) != Result::Ok) return false;
-  if (!(magic[0] == 'M' && magic[1] == 'Z') && std::memcmp(magic, "\x7F" "ELF", 4) != 0) return false;
   std::vector<uint8_t> window(kChunk + 8);
   uint64_t base = 0;  // offset of window[0]
-  size_t have = 0;
+  size_t inWindow = 0;
   while (base < limit) {
-    if (!source.Seek(base + have)) return false;
-    const std::ptrdiff_t n = source.Read(window.data() + have, window.size() - have);
+    if (!source.Seek(base + inWindow)) return false;
+    const std::ptrdiff_t n = source.Read(window.data() + inWindow, window.size() - inWindow);
     if (n < 0) return false;
-    have += static_cast<size_t>(n);
-    if (have < 7) return false;
-    const size_t last = have - 7;
-    // A header's method field, "-l??-" or "-pm?-", stands at offset 2.
+    inWindow += static_cast<size_t>(n);
+    if (inWindow < 7) return false;
+    const size_t last = inWindow - 7;
     for (size_t i = 0; i <= last && base + i < limit; ++i) {
-      const uint8_t* p = &window[i + 2];
-      if (p[0] == '-' && p[4] == '-' && ((p[1] == 'l' && (p[2] == 'h' || p[2] == 'z')) || (p[1] == 'p' && p[2] == 'm')) &&
-          window[i] != 0 && soundInside(base + i)) {
-        *start = base + i;
-        return true;
-      }
+      if (window[i + 2] != '-' || window[i] == 0 || !KnownMethod(&window[i + 2]) || !candidate(base + i)) continue;
+      if (FirstHeaderReaches(first, have, base + i)) return false;
+      *start = base + i;
+      return true;
     }
     if (n == 0) return false;
     // Keep the last bytes: a method field may straddle the windows.
-    std::copy(window.begin() + static_cast<std::ptrdiff_t>(last + 1), window.begin() + static_cast<std::ptrdiff_t>(have), window.begin());
+    std::copy(window.begin() + static_cast<std::ptrdiff_t>(last + 1), window.begin() + static_cast<std::ptrdiff_t>(inWindow), window.begin());
     base += last + 1;
-    have -= last + 1;
+    inWindow -= last + 1;
   }
   return false;
 }

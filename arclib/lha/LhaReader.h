@@ -37,9 +37,13 @@ class LhaReader {
   static bool CanDecode(const std::string& method);
 
   // Where the archive starts: offset 0 when a sound header stands there;
-  // in a program (MS-DOS/Windows "MZ" or ELF, a self-extractor) the first
-  // offset below `limit` at which one does, as LHA programs search. False
-  // when there is none.
+  // in any other file that does not begin as a header (self-extracting
+  // programs of every system), the first offset at which a whole header
+  // of a known method stands with its data inside the file and the next
+  // header, the end mark or the file's end after it: below `limit` in an
+  // MS-DOS/Windows "MZ" or ELF program, below 64 KiB (or `limit`) in other
+  // bytes. False when there is none, and for an archive whose damaged first
+  // header would lead to the header found.
   static bool FindStart(ByteSource& source, uint64_t limit, uint64_t* start);
 
  private:

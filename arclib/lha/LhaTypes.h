@@ -71,6 +71,7 @@ struct MemberHeader {
   uint16_t unixMode = 0;        // Unix mode bits when the header has them, else 0
   uint8_t dosAttributes = 0x20;
   uint8_t level = 0;            // header level 0 to 3
+  bool headerCrc = false;       // levels 2 and 3: the header carried its CRC (and it matched)
   char osId = 0;                // 'M', 'U', 'w', ... (0 when the header has none)
   uint64_t headerOffset = 0;    // offsets from the reader's start
   uint64_t dataOffset = 0;

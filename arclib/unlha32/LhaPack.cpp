@@ -15,6 +15,7 @@
 #include "command/Progress.h"
 #include "command/Sources.h"
 #include "os/TempFile.h"
+#include "os/ThreadOwned.h"
 #include "text/Wildcard.h"
 #include "os/WinNames.h"
 #include "unlha32/LhaCommand.h"
@@ -110,7 +111,7 @@ constexpr uint64_t kAheadUpTo = 4u << 20;
 // The packer of the calling worker thread, made once per thread and per
 // method.
 lha::MemberPacker& ThreadPacker(const lha::WriterOptions& options) {
-  thread_local std::unique_ptr<lha::MemberPacker> packer;
+  auto& packer = arc::ThreadOwned<std::unique_ptr<lha::MemberPacker>>();
   if (!packer || packer->Options().method != options.method || packer->Options().storeOnly != options.storeOnly)
     packer = std::make_unique<lha::MemberPacker>(options);
   return *packer;

@@ -183,7 +183,6 @@ std::string UnreadableMethod(uint16_t method) {
     case 2: case 3: case 4: case 5: return "Reduce";
     case 6: return "Implode";
     case 7: return "Tokenize";
-    case 9: return "Deflate64";
     case 10: return "PKWARE DCL Implode";
     case 18: return "IBM TERSE";
     case 19: return "IBM LZ77";

@@ -30,7 +30,7 @@ struct CentralDirectory {
   std::vector<CentralEntry> entries;
 };
 
-// The name of a method that our reader cannot decode ("Deflate64"), or
+// The name of a method that our reader cannot decode ("Implode"), or
 // empty for one it decodes.
 std::string UnreadableMethod(uint16_t method);
 // Throws Failure (ARCERR_METHOD) naming the first member of the

@@ -6,6 +6,7 @@
 #include "command/Progress.h"
 #include "command/Switches.h"
 #include "os/WinNames.h"
+#include "zip/Deflate64Members.h"
 #include "zip/UnZipGrammar.h"
 #include "zip/ZipCommands.h"
 #include "zip/ZipDirectory.h"
@@ -30,13 +31,18 @@ void RunUnZipCommand(const std::string& text, arc::Report& report) {
   RefuseUnreadableMethods(dir, [&](const std::string& name) { return extractor.Selected(name); });
   progress.Open(line.archive);
   arc::ArchiveReader reader(posix, arc::ReadFormat::Zip);
+  Deflate64Members deflate64(posix, dir);
+  deflate64.Serve(reader);
   arc::ExtractMembers(reader, extractor);
   progress.End();
 }
 
 bool CheckZip(const std::string& posixPath, int) {
-  RefuseUnreadableMethods(ReadCentralDirectory(posixPath), [](const std::string&) { return true; });
+  const CentralDirectory dir = ReadCentralDirectory(posixPath);
+  RefuseUnreadableMethods(dir, [](const std::string&) { return true; });
   arc::ArchiveReader reader(posixPath, arc::ReadFormat::Zip);
+  Deflate64Members deflate64(posixPath, dir);
+  deflate64.Serve(reader);
   return arc::CheckMembers(reader);
 }
 

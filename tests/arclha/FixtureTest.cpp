@@ -275,7 +275,7 @@ TEST(Fixtures, DamagedHeadersNeverFault) {
   }
 }
 
-TEST(Fixtures, ProgramsAreSearchedOtherDataIsNot) {
+TEST(Fixtures, ProgramsAreSearchedOtherDataNearItsStart) {
   REQUIRE_FIXTURES();
   uint64_t start = 0;
   const Bytes sfx = ReadFile(kFixtures + "sfx-win32.exe");
@@ -284,12 +284,19 @@ TEST(Fixtures, ProgramsAreSearchedOtherDataIsNot) {
   EXPECT_GT(start, 0u);
   // Below the limit the archive is not found.
   EXPECT_FALSE(lha::LhaReader::FindStart(program, start, &start));
-  // An archive behind a damaged first header, or behind data that is no
-  // program, is not looked for.
-  Bytes other(sfx.begin(), sfx.end());
-  other[0] = 'X';
-  lha::MemorySource notProgram(other);
-  EXPECT_FALSE(lha::LhaReader::FindStart(notProgram, other.size(), &start));
+  // Behind bytes that are no MS-DOS or ELF program, the archive is looked
+  // for within the first 64 KiB only.
+  const Bytes archive(sfx.begin() + static_cast<std::ptrdiff_t>(start), sfx.end());
+  for (size_t junk : {size_t{1000}, size_t{65000}, size_t{66000}}) {
+    Bytes other(junk, 'x');
+    other.insert(other.end(), archive.begin(), archive.end());
+    lha::MemorySource notProgram(other);
+    uint64_t found = 0;
+    EXPECT_EQ(lha::LhaReader::FindStart(notProgram, other.size(), &found), junk < 65536) << junk;
+    if (junk < 65536) {
+      EXPECT_EQ(found, junk);
+    }
+  }
 }
 
 }  // namespace

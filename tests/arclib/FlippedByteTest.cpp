@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "-x -o  \"C:\\a.arc\" \"C:\\x\\\" "},
         FlipCase{"zip_stored", "UNZIP32.DLL", "UnZip", "UnZipCheckArchive", "zip -q -0 -r ../a.arc .",
                  "-x -o  \"C:\\a.arc\" \"C:\\x\\\" "},
+        FlipCase{"zip_7zz_deflate64", "UNZIP32.DLL", "UnZip", "UnZipCheckArchive", "7zz a -tzip -mm=Deflate64 -bso0 ../a.arc .",
+                 "-x -o  \"C:\\a.arc\" \"C:\\x\\\" "},
         FlipCase{"zip_7zz_lzma", "UNZIP32.DLL", "UnZip", "UnZipCheckArchive", "7zz a -tzip -mm=LZMA -bso0 ../a.arc .",
                  "-x -o  \"C:\\a.arc\" \"C:\\x\\\" "},
         FlipCase{"cab_mszip", "CAB32.DLL", "Cab", "CabCheckArchive",

@@ -523,6 +523,85 @@ TEST_F(LhaFixtures, LongVerificationsReportProgressAndCanBeStopped) {
                                          "C:\\fx\\member-over-4gib.lzh");
 }
 
+// Self-extracting programs of other systems, as lhasa reads them: an
+// archive behind a .com, X68000, Atari or Amiga program (any bytes that are
+// not an archive, up to 64 KiB; up to 16 MiB behind an MS-DOS or ELF
+// program), also behind decoy "-lh5-" headers whose checksums fail, which
+// lhasa stops at. The members come out as lhasa extracts the plain archive.
+TEST_F(LhaFixtures, ArchivesBehindProgramsOfEverySystem) {
+  auto check = lib.Entry<TArcCheckArchiveProc>("UnlhaCheckArchive");
+  // Junk with headers that look right but for their checksum or CRC.
+  auto decoys = [](size_t size) {
+    std::string junk = arctest::RandomBytes(size, 11);
+    for (size_t at = 100; at + 40 < size; at += size / 5) junk.replace(at, 9, std::string("\x22\x5A-lh5-\x10\x00", 9));
+    junk.replace(size / 2, 9, std::string("\x30\x00-lh5-\x10\x00", 9));
+    junk[size / 2 + 20] = 2;  // a level-2 header with a CRC that fails
+    return junk;
+  };
+  struct Case {
+    const char* name;
+    std::string prefix;
+    bool lhasaReads;  // lhasa reads the same file
+  };
+  const Case cases[] = {
+      {"com", "\xE9\x10\x00" + arctest::RandomBytes(3000, 1), true},
+      {"x68000", "HU" + arctest::RandomBytes(20000, 2), true},
+      {"atari", std::string("\x60\x1A", 2) + arctest::RandomBytes(1000, 3), true},
+      {"amiga", std::string("\0\0\x03\xF3", 4) + arctest::RandomBytes(60 * 1024 - 4, 4), true},
+      {"decoys", std::string("\x60\x1A", 2) + decoys(30000), false},
+      {"ms_dos_far", "MZ" + decoys(300 * 1024), false},
+  };
+  for (const char* file : {"level0-unix-time.lzh", "level2-short-header-size.lzh", "level3-lh5.lzh", "lzs.lzs", "pm0.pma"}) {
+    const arctest::Tree expected = Lhasa(file);
+    ASSERT_EQ(expected.size(), 1u) << file;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(file) + " behind " + c.name);
+      const std::string program = std::string("p_") + c.name + "_" + file;
+      drive.WriteFile("fx/" + program, c.prefix + drive.ReadFile(std::string("fx/") + file));
+      if (c.lhasaReads) {
+        EXPECT_EQ(arctest::TreeDiff(Lhasa(program), expected), "");
+      }
+      const auto r = Unpack(program, "x_" + program);
+      EXPECT_EQ(r.code, 0) << r.output;
+      EXPECT_EQ(arctest::TreeDiff(Lowered(arctest::ReadTree(P("x_" + program)), "", nullptr), expected), "");
+      EXPECT_EQ(Call(unlha, "t -+  \"C:\\fx\\" + program + "\" ").code, 0);
+      EXPECT_TRUE(check(("C:\\fx\\" + program).c_str(), CHECKARCHIVE_FULLCRC));
+    }
+  }
+}
+
+// Where no archive may be looked for: behind more than 64 KiB of bytes
+// that are no MS-DOS or ELF program, and behind the damaged first header of
+// a plain archive (its second member must not pass for the archive).
+TEST_F(LhaFixtures, NoArchiveIsFoundWhereNoneMayBeLookedFor) {
+  auto check = lib.Entry<TArcCheckArchiveProc>("UnlhaCheckArchive");
+  // Two members of other programs' making, one after the other.
+  std::string lzs = drive.ReadFile("fx/lzs.lzs"), pm0 = drive.ReadFile("fx/pm0.pma");
+  if (lzs.back() == '\0') lzs.pop_back();  // the end mark
+  drive.WriteFile("fx/two.lzh", lzs + pm0);
+  ASSERT_EQ(Lhasa("two.lzh").size(), 2u);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {{"far behind data", std::string("\x60\x1A", 2) + arctest::RandomBytes(70000, 5) + lzs + pm0}};
+  for (size_t at : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{6}, size_t{7}, size_t{20}, size_t{21}, size_t{22}}) {
+    std::string bytes = lzs + pm0;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x40);
+    cases.push_back({"first header byte changed", bytes});
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(std::string(cases[i].name) + " " + std::to_string(i));
+    drive.WriteFile("fx/bad.lzh", cases[i].bytes);
+    fs::remove_all(P("bad"));
+    const auto r = Unpack("bad.lzh", "bad");
+    EXPECT_TRUE(r.code == ARCERR_NOT_ARC_FILE || r.code == ARCERR_HEADER_BROKEN) << std::hex << r.code << "\n" << r.output;
+    EXPECT_TRUE(!fs::exists(P("bad")) || arctest::ReadTree(P("bad")).empty()) << r.output;
+    EXPECT_NE(Call(unlha, "t -+  \"C:\\fx\\bad.lzh\" ").code, 0);
+    EXPECT_FALSE(check("C:\\fx\\bad.lzh", CHECKARCHIVE_FULLCRC));
+  }
+}
+
 TEST_F(LhaFixtures, ProgramsWithAnArchiveInsideOpenForListing) {
   auto open = lib.Entry<TArcOpenArchiveProc>("UnlhaOpenArchive");
   auto first = lib.Entry<TArcFindFirstProc>("UnlhaFindFirst");

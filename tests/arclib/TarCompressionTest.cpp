@@ -171,3 +171,37 @@ TEST_F(TarCompression, AFullDiskMidStreamGivesTheDiskCode) {
 }
 
 }  // namespace
+
+// A compression whose decoder is not linked into the library is refused:
+// libarchive would otherwise run a program of that name from the PATH,
+// which a library inside a mail client must never do.
+TEST_F(TarCompression, ACompressionWithoutItsDecoderIsRefusedAndStartsNoProgram) {
+  struct Foreign {
+    const char* program;
+    std::string magic;
+  };
+  const std::vector<Foreign> foreign = {
+      {"lzop", std::string("\x89LZO\0\r\n\x1a\n", 9)},
+      {"lrzip", "LRZI"},
+      {"grzip", "GRZipII\0\x02\x04:)"},
+  };
+  arctest::WriteTree(P("src/t"), {{"a.txt", "a\n"}});
+  fs::create_directories(P("out"));
+  ASSERT_EQ(Pack("t", {{"a.txt", "a\n"}}, "plain.tar", "").code, 0);
+  // Each stand-in would "decode" anything into a sound tar and leave a mark.
+  for (const Foreign& f : foreign) {
+    const std::string script = P("bin/") + f.program;
+    arctest::WriteTree(P("bin"), {{f.program, "#!/bin/sh\ntouch " + P("started") + "\ncat " + P("out/plain.tar") + "\n"}});
+    fs::permissions(script, fs::perms::owner_all);
+  }
+  const arctest::ScopedEnv path("PATH", P("bin") + ":" + std::getenv("PATH"));
+  for (const Foreign& f : foreign) {
+    SCOPED_TRACE(f.program);
+    arctest::WriteTree(P("in"), {{"x.tar.z", f.magic + arctest::RandomBytes(4096, 3)}});
+    const auto r = Call(tar, "x -f \"C:\\in\\x.tar.z\" -o \"C:\\dest\\\"");
+    EXPECT_NE(r.code, 0) << r.output;
+    EXPECT_FALSE(fs::exists(P("started"))) << "a program was started for " << f.program;
+    EXPECT_TRUE(!fs::exists(P("dest")) || fs::is_empty(P("dest")));
+    EXPECT_FALSE(check("C:\\in\\x.tar.z", 0));
+  }
+}

@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Other compressions are read to their end, so that their own checks run.
         LayerCase{"xz", "xz -c t.tar > a.arc", "xz -t a.arc", true},
         LayerCase{"zstd", "zstd -q -c t.tar > a.arc", "zstd -q -t a.arc", true},
+        // compress (.tar.Z) as GNU tar -Z writes it; its data has no check of its own.
+        LayerCase{"compress", "tar -Zcf a.arc -C src .", "gzip -t a.arc", true},
+        LayerCase{"compress_v7", "tar --format=v7 -Zcf a.arc -C src .", "gzip -t a.arc", true},
         LayerCase{"xz_end_flipped", "xz -c t.tar > a.arc && flip a.arc -20", "xz -t a.arc", false, false},
         LayerCase{"zstd_checksum_flipped", "zstd -q -c t.tar > a.arc && flip a.arc -2", "zstd -q -t a.arc", false, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,7 +1,7 @@
 // UNZIP32.DLL reading what Info-ZIP and 7-Zip wrote: ZIP64 archives (a
 // stream from standard input, forced ZIP64 records, data descriptors) read
-// as unzip reads them; encrypted archives and unsupported methods refused
-// with their true reason, before anything is written.
+// as unzip reads them; encrypted archives refused with their true reason,
+// before anything is written.
 #include <filesystem>
 
 #include "ArcTestKit.h"
@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"zipcrypto", "zip -q -P secret ../a.zip docs/readme.txt", kPasswordCode, " is encrypted"},
         RefusedCase{"aes", "7zz a -tzip -mem=AES256 -psecret -bso0 ../a.zip docs/readme.txt", kPasswordCode, " is encrypted"},
-        RefusedCase{"deflate64", "7zz a -tzip -mm=Deflate64 -bso0 ../a.zip docs/readme.txt", ARCERR_METHOD,
-                    ": unsupported method Deflate64"}),
+        RefusedCase{"zipcrypto_deflate64", "7zz a -tzip -mm=Deflate64 -mem=ZipCrypto -psecret -bso0 ../a.zip docs/readme.txt",
+                    kPasswordCode, " is encrypted"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
