@@ -53,8 +53,11 @@ test-main: build
 # The Windows product: the third-party libraries of both targets linked into
 # a small program (system DLLs only; the x86_64 one reads archives under
 # Wine), the release VxArc.dll and our archiver libraries (i686) checked
-# with objdump, and the x86_64
-# build's tests run under Wine and Xvfb (screenshots in build-win64/screenshots).
+# with objdump, and the x86_64 build's tests run under Wine and Xvfb
+# (screenshots in build-win64/screenshots), where the module also attaches
+# with our real libraries; the Linux reference readers then read those
+# attachments back (build-win64/wine-attachments), and the archives our
+# libraries made when driven directly (build-win64/winarc).
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 build-win32: deps-win
@@ -84,7 +87,10 @@ test-win: build-win
 	bash scripts/check-deps-win.sh
 	bash scripts/check-dll.sh $(WIN32_BUILD)/bin/VxArc.dll
 	python3 scripts/check-arclib-dlls.py --windows $(WIN32_BUILD)/bin
+	rm -rf $(WIN64_BUILD)/wine-attachments $(WIN64_BUILD)/winarc
 	bash scripts/wine-test.sh $(WIN64_BUILD)
+	python3 scripts/check-wine-attachments.py $(WIN64_BUILD)/wine-attachments
+	python3 scripts/check-wine-archives.py $(WIN64_BUILD)
 
 # libFuzzer targets (clang, tree build-fuzz/): make fuzz runs each for
 # FUZZ_SECONDS (default 60); make test runs each a fixed number of times

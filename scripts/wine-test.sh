@@ -89,13 +89,6 @@ else
     run "$program" || status=1
   done
 fi
-# The archives vxwinarclib made are read back by the Linux side's readers
-# (not after a run of chosen cases only).
-case " $* " in *" --case "* | *" --filter "*) ;; *)
-  if [ $# -eq 0 ] || [[ "$1" == *vxwinarclib.exe ]]; then
-    python3 "$(dirname "$0")/check-wine-archives.py" "$build" || status=1
-  fi
-esac
 # Nothing of the run is left behind to keep the Wine server alive.
 "$wineserver" -k 2>/dev/null || true
 exit $status

@@ -72,7 +72,7 @@ class ArchiveReader {
   [[noreturn]] void Fail(int code, const std::string& what);
   void RethrowFromSource();
 
-  NameLocale locale_;
+  NameLocale locale_{NameLocale::Use::Reading};
   struct archive* archive_ = nullptr;
   ScopedFd fd_;
   uint64_t base_ = 0;

@@ -52,7 +52,7 @@ class ArchiveWriter {
   void FinishEntry();
   static la_ssize_t WriteCallback(struct archive* a, void* self, const void* data, size_t size);
 
-  NameLocale locale_;
+  NameLocale locale_{NameLocale::Use::Writing};
   std::string target_;
   std::string shown_;
   TempFile file_;

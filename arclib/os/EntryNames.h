@@ -14,11 +14,15 @@ namespace arc {
 
 // For the life of a reader or writer: on POSIX a thread locale of UTF-8, in
 // which names with a Unicode mark arrive as UTF-8 and others as the
-// archive's bytes; on Windows the "C" locale, in which libarchive keeps
-// names it converts as UTF-16 and others as the archive's bytes.
+// archive's bytes. On Windows a reader runs in the "C" locale, in which
+// libarchive keeps names it converts as UTF-16 and others as the archive's
+// bytes; a writer in code page 932, in which libarchive has a narrow form
+// of every name our command lines can give (its writers refuse a name
+// without one) and converts it to UTF-8 where the format stores that.
 class NameLocale {
  public:
-  NameLocale();
+  enum class Use { Reading, Writing };
+  explicit NameLocale(Use use);
   ~NameLocale();
   NameLocale(const NameLocale&) = delete;
   NameLocale& operator=(const NameLocale&) = delete;

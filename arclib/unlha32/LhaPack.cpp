@@ -279,6 +279,8 @@ void Delete(const arc::ParsedLine& line, arc::Report& report) {
     ++members;
   }
   if (deleted == 0) throw Failure(ARCERR_NOT_FILENAME, "no member matches the names to delete");
+  // Windows renames nothing over a file that is still open.
+  in.Close();
   out.Commit();
   report.Line(std::to_string(deleted) + " member(s) deleted, " + std::to_string(members) + " left");
 }

@@ -8,6 +8,7 @@
 #include "archives/ArchiverDll.h"
 #include "command/Failure.h"
 #include "os/WinNames.h"
+#include "zip/ZipFields.h"
 #include "zip/Inflate64.h"
 
 namespace zip {
@@ -20,26 +21,12 @@ constexpr uint16_t kDeflate64 = 9;
 constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr size_t kLocalHeaderSize = 30;
 
-uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const unsigned char* p) { return U16(p) | (static_cast<uint32_t>(U16(p + 2)) << 16); }
 
 // Both tools' separators alike, and no difference for a folder's slash.
 std::string Key(std::string name) {
   std::replace(name.begin(), name.end(), '\\', '/');
   while (!name.empty() && name.back() == '/') name.pop_back();
   return name;
-}
-
-bool ReadFully(int fd, uint64_t offset, void* data, size_t size) {
-  auto* p = static_cast<unsigned char*>(data);
-  while (size > 0) {
-    const int64_t n = arc::ReadAt(fd, p, size, offset);
-    if (n <= 0) return false;
-    p += n;
-    offset += static_cast<uint64_t>(n);
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "os/Files.h"
 #include "os/TempFile.h"
 #include "os/WinNames.h"
+#include "zip/ZipFields.h"
 
 namespace zip {
 
@@ -23,23 +24,8 @@ constexpr uint32_t kZip64EndSignature = 0x06064b50;
 constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr uint32_t kAll32 = 0xFFFFFFFFu;
 
-uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const unsigned char* p) { return U16(p) | (static_cast<uint32_t>(U16(p + 2)) << 16); }
-uint64_t U64(const unsigned char* p) { return U32(p) | (static_cast<uint64_t>(U32(p + 4)) << 32); }
 void Put32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-bool ReadFully(int fd, uint64_t offset, void* data, size_t size) {
-  auto* p = static_cast<char*>(data);
-  while (size > 0) {
-    const int64_t n = arc::ReadAt(fd, p, size, offset);
-    if (n <= 0) return false;
-    p += n;
-    offset += static_cast<uint64_t>(n);
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 time_t FromDos(uint16_t date, uint16_t time) {
@@ -250,7 +236,7 @@ void AdjustOffsets(const std::string& posixPath, const std::string& shownName, a
   }
   Put32(&tail[dir.size + 16], static_cast<uint32_t>(dir.start));
   // The program up to the central directory, then the repaired tail.
-  const arc::ScopedFd in(arc::OpenForReading(posixPath));
+  arc::ScopedFd in(arc::OpenForReading(posixPath));
   arc::FileStatus st;
   arc::TempFile out;
   if (!in.IsOpen() || !arc::StatusOf(in.Get(), st) || !out.Open(posixPath, (st.permissions & 0777) | 0111))
@@ -262,8 +248,10 @@ void AdjustOffsets(const std::string& posixPath, const std::string& shownName, a
     if (!arc::WriteAll(out.Fd(), buffer.data(), n)) throw Failure(arc::WriteErrorCode(errno), "cannot write " + shownName);
     done += n;
   }
-  if (!arc::WriteAll(out.Fd(), tail.data(), tail.size()) || !out.Commit())
-    throw Failure(arc::WriteErrorCode(errno), "cannot write " + shownName);
+  if (!arc::WriteAll(out.Fd(), tail.data(), tail.size())) throw Failure(arc::WriteErrorCode(errno), "cannot write " + shownName);
+  // Windows renames nothing over a file that is still open.
+  in.Reset();
+  if (!out.Commit()) throw Failure(arc::WriteErrorCode(errno), "cannot write " + shownName);
   report.Line("Adjusted the offsets of " + shownName + " by " + std::to_string(shift) + " bytes");
 }
 

@@ -11,9 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ComposeWindow.h"
-#include "Host.h"
-#include "PluginModule.h"
+#include "PluginSession.h"
 #include "TestEnv.h"
 #include "UiDriver.h"
 #include "WinTest.h"
@@ -22,29 +20,11 @@ using namespace wintest;
 
 namespace {
 
-const char kZipCaption[] = "圧縮して添付";
 const char kResultCaption[] = "圧縮結果";
 const char kNoLibrary[] = "圧縮に必要なDLLが見つかりません。";
 
 void UseAllArchivers(const TScratch& Scratch) {
   UseArchivers(Scratch, {"UNLHA32.DLL", "ZIP32J.DLL", "UNZIP32.DLL", "CAB32.DLL", "TAR32.DLL"});
-}
-
-// A copy of the module in a folder of its own: its settings file lands
-// beside it.
-std::string CopyPlugin(TScratch& Scratch) {
-  const std::string folder = Scratch.MakeFolder("plugin");
-  const std::string module = folder + "\\VxArc.dll";
-  WT_ASSERT(CopyFileA((BinFolder() + "\\VxArc.dll").c_str(), module.c_str(), FALSE));
-  return module;
-}
-
-std::string IniOf(const std::string& Module) { return Module.substr(0, Module.size() - 4) + ".ini"; }
-
-std::string TempFolder() {
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  return temp;
 }
 
 std::string IniValue(const std::string& Ini, const char* Key) {
@@ -54,29 +34,6 @@ std::string IniValue(const std::string& Ini, const char* Key) {
 }
 
 bool Checked(HWND Button) { return SendMessageA(Button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
-// The module loaded into the host with a compose window whose menu it has
-// extended; the compose window is shown where the client would put it.
-struct TSession {
-  explicit TSession(const std::string& Module) : Plugin(Module) {
-    ShowWindow(Compose.Handle(), SW_SHOWNORMAL);
-    WT_ASSERT(Plugin.Loaded());
-    Plugin.OnMenuInit(Compose.Handle(), Compose.Menu(), VX_MENU_COMPOSE);
-  }
-  // The menu item the module appended to the fourth pop-up.
-  int CommandId() const {
-    const HMENU tools = GetSubMenu(Compose.Menu(), 3);
-    return static_cast<int>(GetMenuItemID(tools, GetMenuItemCount(tools) - 1));
-  }
-  // Chooses the module's menu item while Script drives what it shows.
-  void Choose(std::function<void()> Script) {
-    TDriver driver(std::move(Script));
-    WT_CHECK(vxhost::Host::Instance().Choose(Compose, CommandId()));
-  }
-
-  vxhost::ComposeWindow Compose{120, 80, 640, 480};
-  vxhost::PluginModule Plugin;
-};
 
 }  // namespace
 

@@ -83,6 +83,27 @@ void UseArchivers(const TScratch& Scratch, const std::vector<std::string>& Files
   SetEnvironmentVariableA("VXTEST_ARCLOG", Scratch.Path("archivers.log").c_str());
 }
 
+std::string RealArchiverFolder(const TScratch& Scratch) { return Scratch.Path("archivers"); }
+
+void UseRealArchivers(const TScratch& Scratch) {
+  const std::string folder = RealArchiverFolder(Scratch);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const char* file : {"UNLHA32.DLL", "ZIP32J.DLL", "UNZIP32.DLL", "CAB32.DLL", "tar32.dll"}) {
+    const std::string built = BinFolder() + "\\" + file;
+    if (!FileExists(built)) WT_SKIP(built + " is not built");
+    WT_ASSERT(CopyFileA(built.c_str(), (folder + "\\" + file).c_str(), FALSE));
+  }
+  // The self-extractor stubs this build has.
+  for (const char* stub : {"lhasfx.dat", "cabsfx.dat", "sfx32gui.dat"}) {
+    const std::string built = BinFolder() + "\\" + stub;
+    if (FileExists(built)) WT_ASSERT(CopyFileA(built.c_str(), (folder + "\\" + stub).c_str(), FALSE));
+  }
+  WT_ASSERT(SetDllDirectoryA(folder.c_str()));
+  char path[32768] = {};
+  GetEnvironmentVariableA("PATH", path, sizeof path);
+  SetEnvironmentVariableA("PATH", (folder + ";" + path).c_str());
+}
+
 std::vector<TArchiverCall> ArchiverCalls() {
   std::vector<TArchiverCall> calls;
   const std::string log = ReadFileBytes(LogPath());
@@ -127,6 +148,12 @@ std::string BinFolder() { return BuildFolder() + "bin"; }
 
 std::string ScreenshotFolder() {
   const std::string folder = BuildFolder() + "screenshots";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+std::string AttachmentFolder() {
+  const std::string folder = BuildFolder() + "wine-attachments";
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder;
 }

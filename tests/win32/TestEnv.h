@@ -31,6 +31,16 @@ class TScratch {
 // name. Every call the libraries get is logged (see ArchiverCalls).
 void UseArchivers(const TScratch& Scratch, const std::vector<std::string>& Files);
 
+// Our real archiver libraries of this build (<build>\bin: UNLHA32.DLL,
+// ZIP32J.DLL, UNZIP32.DLL, CAB32.DLL, tar32.dll) copied into a folder of the
+// scratch that becomes the one besides the system's where libraries are
+// found by bare name, with the self-extractor stubs this build has beside
+// them (lhasfx.dat, cabsfx.dat, sfx32gui.dat). A case without them is skipped, naming the file.
+void UseRealArchivers(const TScratch& Scratch);
+// The folder of the real libraries' copies, which is also on PATH (the
+// search path where the module looks for a stub of its own).
+std::string RealArchiverFolder(const TScratch& Scratch);
+
 struct TArchiverCall {
   std::string Library, Entry, Text;
   // Command entries: "visible", "hidden" or "none", the window they were handed.
@@ -43,8 +53,11 @@ std::vector<TArchiverCall> ArchiverCallsOf(const std::string& Entry);
 std::string ReadFileBytes(const std::string& Path);
 bool FileExists(const std::string& Path);
 
-// The build's folders: bin (the module), and screenshots (created).
+// The build's folders: bin (the module), screenshots and wine-attachments
+// (the archives the real libraries made, with what they should hold, for
+// scripts/check-wine-attachments.py; both created).
 std::string BinFolder();
 std::string ScreenshotFolder();
+std::string AttachmentFolder();
 
 }  // namespace wintest

@@ -28,6 +28,8 @@ std::mutex printing;
 
 // A case may take this long, message loops and Wine's start-up included.
 constexpr DWORD kCaseTimeoutMs = 120000;
+// The exit code of a skipped case.
+constexpr DWORD kSkipped = 77;
 
 int RunHere(const std::string& Name) {
   for (const TCase& c : Cases()) {
@@ -35,6 +37,10 @@ int RunHere(const std::string& Name) {
     try {
       c.Body();
     } catch (const TAbort&) {
+    } catch (const TSkip& e) {
+      std::printf("skipped: %s\n", e.what());
+      std::fflush(stdout);
+      return failures == 0 ? static_cast<int>(kSkipped) : 1;
     } catch (const std::exception& e) {
       Fail(__FILE__, __LINE__, std::string("unexpected exception: ") + e.what());
     }
@@ -142,7 +148,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--case") == 0) return RunHere(argv[i + 1]);
     if (std::strcmp(argv[i], "--filter") == 0) filter = argv[i + 1];
   }
-  int run = 0;
+  int run = 0, skipped = 0;
   std::vector<std::string> failed;
   for (const TCase& c : Cases()) {
     if (!filter.empty() && std::strstr(c.Name, filter.c_str()) == nullptr) continue;
@@ -150,11 +156,13 @@ int main(int argc, char** argv) {
     std::printf("[ RUN      ] %s\n", c.Name);
     const DWORD started = GetTickCount();
     const DWORD code = RunChild(c.Name);
-    std::printf("[ %s ] %s (%lu ms)\n", code == 0 ? "      OK" : " FAILED ", c.Name, GetTickCount() - started);
-    if (code != 0) failed.push_back(c.Name);
+    const char* verdict = code == 0 ? "      OK" : code == kSkipped ? " SKIPPED" : " FAILED ";
+    std::printf("[ %s ] %s (%lu ms)\n", verdict, c.Name, GetTickCount() - started);
+    if (code == kSkipped) ++skipped;
+    else if (code != 0) failed.push_back(c.Name);
   }
-  std::printf("[==========] %d cases, %d passed, %d failed\n", run, run - static_cast<int>(failed.size()),
-              static_cast<int>(failed.size()));
+  std::printf("[==========] %d cases, %d passed, %d failed, %d skipped\n", run,
+              run - skipped - static_cast<int>(failed.size()), static_cast<int>(failed.size()), skipped);
   for (const std::string& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
   return failed.empty() && run > 0 ? 0 : 1;
 }

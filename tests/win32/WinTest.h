@@ -23,6 +23,11 @@ struct TAbort : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown by WT_SKIP: the case cannot run here (what it needs is missing).
+struct TSkip : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Code page 932 text shown readably: printable ASCII as is, other bytes as
 // \xNN (the console's code page is not ours to rely on).
 std::string Printable(const std::string& Text);
@@ -83,3 +88,6 @@ std::string ProgramFolder();
       throw wintest::TAbort(#Cond);                      \
     }                                                    \
   } while (0)
+
+// Ends the case as skipped, saying what it lacks.
+#define WT_SKIP(Why) throw wintest::TSkip(Why)

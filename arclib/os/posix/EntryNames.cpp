@@ -26,7 +26,7 @@ bool Either(const char* utf8, const char* raw, std::string& out) {
 
 }  // namespace
 
-NameLocale::NameLocale() {
+NameLocale::NameLocale(Use) {
   if (Utf8() != nullptr) previous_ = uselocale(Utf8());
 }
 

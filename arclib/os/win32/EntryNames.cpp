@@ -40,11 +40,12 @@ bool FromWide(const wchar_t* wide, std::string& out) {
 
 // The C runtime's locale is the process's: it is the host's again as soon
 // as the reader or writer is done.
-NameLocale::NameLocale() {
+NameLocale::NameLocale(Use use) {
+  const char* wanted = use == Use::Reading ? "C" : ".932";
   const char* current = std::setlocale(LC_CTYPE, nullptr);
-  if (current != nullptr && std::string(current) != "C") {
+  if (current != nullptr && std::string(current) != wanted) {
     saved_ = current;
-    std::setlocale(LC_CTYPE, "C");
+    std::setlocale(LC_CTYPE, wanted);
   }
 }
 

@@ -1,0 +1,284 @@
+// VxArc.dll in the substitute host with our real archiver libraries beside
+// it (not the recording stand-ins): files with Japanese names in
+// sub-folders attached through the real dialog in every format, one by one
+// and as a whole folder. Each attachment is saved into <build>\wine-attachments
+// with a list of the members it must hold; scripts/check-wine-attachments.py
+// has the reference readers of Linux read them back after the Wine run.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <algorithm>
+
+#include "PluginSession.h"
+#include "TestEnv.h"
+#include "UiDriver.h"
+#include "WinTest.h"
+
+using namespace wintest;
+
+namespace {
+
+// Names in code page 932; 表, ソ and 能 end in the byte 0x5C, the path
+// separator, so a name split or converted byte by byte breaks on them.
+const char kRoot[] = "表と資料";
+
+struct TMember {
+  std::string Path;  // below the root, backslashes
+  std::string Content;
+};
+
+std::string Repeated(const std::string& Line, int Times) {
+  std::string text;
+  for (int i = 0; i < Times; ++i) text += std::to_string(i) + " " + Line;
+  return text;
+}
+
+// Bytes no packer can shrink, every byte value among them.
+std::string Noise(std::size_t Size) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  std::uint32_t state = 2463534242u;
+  while (bytes.size() < Size) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    bytes += static_cast<char>(state & 0xFF);
+  }
+  return bytes;
+}
+
+const std::vector<TMember>& Members() {
+  static const std::vector<TMember> members = {
+      {"表計算.csv", "品名,数量\r\n表,1\r\nソファ,2\r\n"},
+      {"readme.txt", Repeated("圧縮して添付のテストです。\r\n", 3)},
+      {"資料\\ソース\\能力.txt", Repeated("能力表のソース、十分に長い行で圧縮が効くように。\r\n", 2000)},
+      {"表\\データ.bin", Noise(200000)},
+      {"表\\空.txt", ""},
+  };
+  return members;
+}
+
+std::string BaseName(const std::string& Path) {
+  // The last backslash that is not the trail byte of a double-byte character.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < Path.size(); ++i) {
+    if (IsDBCSLeadByteEx(932, static_cast<BYTE>(Path[i])) && i + 1 < Path.size()) {
+      ++i;
+    } else if (Path[i] == '\\') {
+      start = i + 1;
+    }
+  }
+  return Path.substr(start);
+}
+
+std::string Slashed(const std::string& Path) {
+  std::string out = Path;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (IsDBCSLeadByteEx(932, static_cast<BYTE>(out[i])) && i + 1 < out.size()) ++i;
+    else if (out[i] == '\\') out[i] = '/';
+  }
+  return out;
+}
+
+// The tree below kRoot in the scratch; its full path.
+std::string MakeTree(TScratch& Scratch) {
+  const std::string root = Scratch.MakeFolder(kRoot);
+  for (const char* folder : {"資料", "資料\\ソース", "表"}) Scratch.MakeFolder(std::string(kRoot) + "\\" + folder);
+  for (const TMember& m : Members()) Scratch.MakeFile(std::string(kRoot) + "\\" + m.Path, m.Content);
+  return root;
+}
+
+void WriteBytes(const std::string& Path, const std::string& Bytes) {
+  HANDLE file = CreateFileA(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  WT_ASSERT(file != INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  WT_ASSERT(ok && written == Bytes.size());
+}
+
+std::string Hex(const std::string& Bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(Bytes.size() * 2);
+  for (unsigned char c : Bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// The names of the temporary folder (what the module or a library leaves
+// there shows up as a difference).
+std::vector<std::string> TempNames() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((TempFolder() + "*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(data.cFileName);
+  while (FindNextFileA(find, &data));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct TFormat {
+  const char* Button;  // the dialog's format button
+  const char* Extension;
+  const char* MimeType;
+};
+
+const TFormat kLha{"Lha", ".lzh", "application/x-lha"};
+const TFormat kZip{"Zip", ".zip", "application/zip"};
+const TFormat kCab{"Cab", ".cab", "application/x-compressed"};
+const TFormat kTgz{"tar+gzip", ".tgz", "application/x-compressed"};
+const TFormat kBz2{"tar+bzip2", ".bz2", "application/x-compressed"};
+
+enum class TMode { DroppedFiles, WholeFolder };
+
+// Attaches the tree in the format, as files dropped one by one (stored
+// under their own names) or as the dropped folder packed whole (stored
+// relative to it), and saves the attachment as <Case><extension> with
+// <Case>.members: "format <extension>" (the kind of archive inside), then one
+// line "member <name> <content>" per member, both in hexadecimal, the name
+// in code page 932 with forward slashes.
+void AttachWithRealLibrary(const char* Case, const TFormat& Format, TMode Mode, bool SelfExtracting = false) {
+  const std::string saved = AttachmentFolder() + "\\" + Case + (SelfExtracting ? ".exe" : Format.Extension);
+  const std::string list = AttachmentFolder() + "\\" + Case + ".members";
+  DeleteFileA(saved.c_str());
+  DeleteFileA(list.c_str());
+
+  TScratch scratch;
+  UseRealArchivers(scratch);
+  const std::string root = MakeTree(scratch);
+  const std::string module = CopyPlugin(scratch);
+  const std::string name =
+      (Mode == TMode::WholeFolder ? std::string(kRoot) : "表計算") + (SelfExtracting ? ".exe" : Format.Extension);
+  const std::string archive = TempFolder() + name;
+  DeleteFileA(archive.c_str());
+  const std::vector<std::string> tempBefore = TempNames();
+
+  TSession session(module);
+  session.Choose([&] {
+    const HWND dialog = WaitWindow(kZipCaption);
+    Click(FindChild(dialog, Format.Button, "Button"));
+    if (SelfExtracting) Click(FindChild(dialog, "自己解凍(&S)", "Button"));
+    if (Mode == TMode::WholeFolder) {
+      DropFiles(dialog, {root});
+      AnswerBox("確認", "はい(&Y)");
+    } else {
+      std::vector<std::string> files;
+      for (const TMember& m : Members()) files.push_back(root + "\\" + m.Path);
+      DropFiles(dialog, files);
+      TDriver::Settle();
+      WT_EQ(Text(FindChildOfClass(dialog, "Edit")), name);
+      PostClick(FindChild(dialog, "添付(&T)", "Button"));
+    }
+    // Packing ends with the dialog destroyed, or with an error box (from
+    // the dialog or the command) that is read, answered and told.
+    WT_CHECK(WaitFor([&] { return !IsWindow(dialog) || FindTopWindow("エラー") != nullptr; }, 90000));
+    if (FindTopWindow("エラー") != nullptr) {
+      const TBox error = AnswerBox("エラー", "OK");
+      Fail(__FILE__, __LINE__, "the module reported an error: " + Show(error.Text));
+      TDriver::Settle();
+      if (IsWindow(dialog) && IsWindowVisible(dialog)) Click(FindChild(dialog, "キャンセル (&C)", "Button"));
+    }
+  });
+  const auto& attached = session.Compose.Attachments();
+  WT_ASSERT(attached.size() == 1);
+  WT_EQ(attached[0].Path, archive);
+  WT_EQ(attached[0].MimeType, std::string(Format.MimeType));
+  WT_CHECK(!attached[0].Data.empty());
+  WT_CHECK(!FileExists(archive));
+  WT_EQ(TempNames(), tempBefore);
+
+  WriteBytes(saved, attached[0].Data);
+  std::string members = std::string("format ") + Format.Extension + "\n";
+  for (const TMember& m : Members())
+    members += "member " + Hex(Slashed(Mode == TMode::WholeFolder ? m.Path : BaseName(m.Path))) + " " + Hex(m.Content) + "\n";
+  WriteBytes(list, members);
+}
+
+}  // namespace
+
+WT_TEST(RealLhaDroppedFiles) { AttachWithRealLibrary("RealLhaDroppedFiles", kLha, TMode::DroppedFiles); }
+WT_TEST(RealZipDroppedFiles) { AttachWithRealLibrary("RealZipDroppedFiles", kZip, TMode::DroppedFiles); }
+WT_TEST(RealCabDroppedFiles) { AttachWithRealLibrary("RealCabDroppedFiles", kCab, TMode::DroppedFiles); }
+WT_TEST(RealTgzDroppedFiles) { AttachWithRealLibrary("RealTgzDroppedFiles", kTgz, TMode::DroppedFiles); }
+WT_TEST(RealBz2DroppedFiles) { AttachWithRealLibrary("RealBz2DroppedFiles", kBz2, TMode::DroppedFiles); }
+WT_TEST(RealLhaWholeFolder) { AttachWithRealLibrary("RealLhaWholeFolder", kLha, TMode::WholeFolder); }
+WT_TEST(RealZipWholeFolder) { AttachWithRealLibrary("RealZipWholeFolder", kZip, TMode::WholeFolder); }
+WT_TEST(RealCabWholeFolder) { AttachWithRealLibrary("RealCabWholeFolder", kCab, TMode::WholeFolder); }
+WT_TEST(RealTgzWholeFolder) { AttachWithRealLibrary("RealTgzWholeFolder", kTgz, TMode::WholeFolder); }
+WT_TEST(RealBz2WholeFolder) { AttachWithRealLibrary("RealBz2WholeFolder", kBz2, TMode::WholeFolder); }
+
+// Self-extracting programs need the stub files for Windows beside the
+// libraries (the LHA library's own lhasfx.dat; sfx32gui.dat, which the
+// module looks for on the search path, for ZIP). Without them in <build>\bin
+// the case is skipped, naming the missing file.
+static void AttachSelfExtracting(const char* Case, const TFormat& Format, const char* Stub) {
+  const std::string built = BinFolder() + "\\" + Stub;
+  if (!FileExists(built)) WT_SKIP(built + " is missing: no self-extractor stub for Windows is built yet");
+  AttachWithRealLibrary(Case, Format, TMode::DroppedFiles, true);
+}
+
+WT_TEST(RealLhaSelfExtracting) { AttachSelfExtracting("RealLhaSelfExtracting", kLha, "lhasfx.dat"); }
+WT_TEST(RealZipSelfExtracting) { AttachSelfExtracting("RealZipSelfExtracting", kZip, "sfx32gui.dat"); }
+
+// Text that packs, but not to nothing: words drawn at random.
+static std::string Prose(std::size_t Size) {
+  static const char* const words[] = {"圧縮", "添付", "表計算", "ソース", "能力", "資料", "archive ", "mail ", "\r\n"};
+  std::string text;
+  text.reserve(Size + 16);
+  std::uint32_t state = 88172645u;
+  while (text.size() < Size) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    text += words[state % (sizeof words / sizeof words[0])];
+  }
+  return text;
+}
+
+// A large job with the real LHA library: the progress window comes, its
+// bar moves with the library's messages; キャンセル stops the library and
+// brings the dialog back with its list, nothing attached and nothing left
+// in the temporary folder (neither the archive nor the library's own
+// temporary file beside it).
+WT_TEST(RealProgressWindowAndCancel) {
+  TScratch scratch;
+  UseRealArchivers(scratch);
+  const std::string file = scratch.MakeFile("大きな表.txt", Prose(96u << 20));
+  const std::string module = CopyPlugin(scratch);
+  const std::string archive = TempFolder() + "大きな表.lzh";
+  DeleteFileA(archive.c_str());
+  WritePrivateProfileStringA("Options", "ArchiveType", "0", IniOf(module).c_str());
+  const std::vector<std::string> tempBefore = TempNames();
+  TSession session(module);
+  session.Choose([&] {
+    const HWND dialog = WaitWindow(kZipCaption);
+    DropFiles(dialog, {file});
+    TDriver::Settle();
+    PostClick(FindChild(dialog, "添付(&T)", "Button"));
+    const HWND progress = WaitWindow("圧縮しています...");
+    const HWND bar = FindChildOfClass(progress, "msctls_progress32");
+    WT_ASSERT(bar != nullptr);
+    WT_CHECK(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) >= 100; }, 60000));
+    WT_CHECK(FindChild(progress, "大きな表.lzh", "Static") != nullptr);
+    WT_CHECK(FindChild(progress, "大きな表.txt", "Static") != nullptr);
+    WT_CHECK(Screenshot(progress, ScreenshotFolder() + "\\progress-real-lha.png"));
+    const LRESULT shown = SendMessageA(bar, PBM_GETPOS, 0, 0);
+    WT_CHECK(shown < 1000);  // still packing when cancelled
+    PostClick(FindChild(progress, "キャンセル", "Button"));
+    WT_CHECK(WaitFor([&] { return IsWindowVisible(dialog) != FALSE; }, 30000));
+    TDriver::Settle();
+    WT_EQ(SendMessageA(FindChildOfClass(dialog, "ListBox"), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(1));
+    WT_EQ(Text(FindChildOfClass(dialog, "Edit")), std::string("大きな表.lzh"));
+    WT_CHECK(!FileExists(archive));
+    WT_EQ(TempNames(), tempBefore);
+    Click(FindChild(dialog, "キャンセル (&C)", "Button"));
+    WT_CHECK(WaitGone(dialog));
+  });
+  WT_CHECK(session.Compose.Attachments().empty());
+}
