@@ -60,7 +60,8 @@ def show(name):
 
 
 def main():
-    build = sys.argv[1]
+    # Absolute: a reader that writes into its working folder runs there.
+    build = os.path.abspath(sys.argv[1])
     src = os.path.join(build, "winarc", "src")
     out = os.path.join(build, "winarc", "out")
     failures = []
