@@ -399,6 +399,7 @@ WT_TEST(UnsafeMemberNamesNeverWriteOutsideTheDestination) {
       {"tar", "evil.tar", wintest::HandMadeTar(members), &kFormats[3]},
       {"ZIP", "evil.zip", wintest::HandMadeZip(members), &kFormats[1]},
       {"LHA", "evil.lzh", wintest::HandMadeLha(members), &kFormats[0]},
+      {"CAB", "evil.cab", wintest::HandMadeCab(members), &kFormats[2]},
   };
   for (const TCase& c : cases) {
     TScratch scratch;
@@ -469,10 +470,8 @@ WT_TEST(AFailingPackLeavesTheOldArchiveAndNoTemporaryFile) {
 // there; so does extracting onto it.
 WT_TEST(AFullDiskGives8005AndLeavesNothingHalfWritten) {
   ULARGE_INTEGER available{}, total{}, free{};
-  if (!GetDiskFreeSpaceExA("W:\\", &available, &total, &free) || total.QuadPart > (8u << 20)) {
-    std::printf("skipped: no small drive W: (scripts/wine-test.sh mounts one when run as root)\n");
-    return;
-  }
+  if (!GetDiskFreeSpaceExA("W:\\", &available, &total, &free) || total.QuadPart > (8u << 20))
+    WT_SKIP("no small drive W: (scripts/wine-test.sh mounts one when run as root)");
   TScratch scratch;
   // More noise than the drive holds, however it is packed.
   TTree source = SourceTree();

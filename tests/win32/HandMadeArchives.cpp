@@ -146,4 +146,45 @@ std::string HandMadeLha(const TMembers& Members) {
   return out;
 }
 
+// MS-CAB: the header, one folder of stored data (no checksum) in a single
+// data block, and a file record for each member.
+std::string HandMadeCab(const TMembers& Members) {
+  std::string files, data;
+  for (const auto& [name, content] : Members) {
+    Put32(files, static_cast<uint32_t>(content.size()));
+    Put32(files, static_cast<uint32_t>(data.size()));  // offset in the folder
+    Put16(files, 0);                                    // folder 0
+    Put16(files, kDosDate);
+    Put16(files, kDosTime);
+    Put16(files, 0x20);  // archive; names in the system's code page
+    files += name;
+    files += '\0';
+    data += content;
+  }
+  const uint32_t headerSize = 36, folderSize = 8;
+  const uint32_t blockAt = headerSize + folderSize + static_cast<uint32_t>(files.size());
+  std::string out = "MSCF";
+  Put32(out, 0);
+  Put32(out, blockAt + 8 + static_cast<uint32_t>(data.size()));  // the cabinet's size
+  Put32(out, 0);
+  Put32(out, headerSize + folderSize);  // where the file records start
+  Put32(out, 0);
+  out += '\x03';  // version 1.3
+  out += '\x01';
+  Put16(out, 1);  // folders
+  Put16(out, static_cast<uint32_t>(Members.size()));
+  Put16(out, 0);  // flags
+  Put16(out, 0);  // set
+  Put16(out, 0);  // index in the set
+  Put32(out, blockAt);
+  Put16(out, 1);  // data blocks
+  Put16(out, 0);  // stored
+  out += files;
+  Put32(out, 0);  // no checksum
+  Put16(out, static_cast<uint32_t>(data.size()));
+  Put16(out, static_cast<uint32_t>(data.size()));
+  out += data;
+  return out;
+}
+
 }  // namespace wintest

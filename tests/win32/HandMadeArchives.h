@@ -1,7 +1,8 @@
 // Archives written byte by byte by the tests, for member names no archiver
 // of ours would write (names that lead outside the destination, or that
-// Windows gives another meaning): ustar, ZIP (stored) and LHA level 0
-// (-lh0-), each with the names exactly as given.
+// Windows gives another meaning): ustar, ZIP (stored), LHA level 0
+// (-lh0-) and a cabinet (one uncompressed folder), each with the names
+// exactly as given.
 #pragma once
 
 #include <string>
@@ -15,5 +16,6 @@ using TMembers = std::vector<std::pair<std::string, std::string>>;  // name, con
 std::string HandMadeTar(const TMembers& Members);
 std::string HandMadeZip(const TMembers& Members);
 std::string HandMadeLha(const TMembers& Members);
+std::string HandMadeCab(const TMembers& Members);
 
 }  // namespace wintest
