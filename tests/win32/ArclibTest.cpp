@@ -209,9 +209,10 @@ struct TFormat {
   const char* Reader;
   const char* ReadEntry;
   // Command lines as the back-ends build them; Folder without the
-  // trailing backslash.
+  // trailing backslash. Overwrite: files already there are replaced
+  // (LHA's x and tar's x always do).
   std::string (*PackLine)(const std::string& Archive, const std::string& Base, const TTree& Files);
-  std::string (*ExtractLine)(const std::string& Archive, const std::string& Folder);
+  std::string (*ExtractLine)(const std::string& Archive, const std::string& Folder, bool Overwrite);
 };
 
 const TFormat kFormats[] = {
@@ -219,29 +220,35 @@ const TFormat kFormats[] = {
      [](const std::string& a, const std::string& base, const TTree& files) {
        return "u -+ -x1 -gw3  " + Quoted(a) + " " + Quoted(base + "\\") + FileList(files, false);
      },
-     [](const std::string& a, const std::string& to) { return "x -+ -x1  " + Quoted(a) + " " + Quoted(to + "\\") + " "; }},
+     [](const std::string& a, const std::string& to, bool) {
+       return "x -+ -x1  " + Quoted(a) + " " + Quoted(to + "\\") + " ";
+     }},
     {"ZIP", "a.zip", "ZIP32J.DLL", "Zip", "UNZIP32.DLL", "UnZip",
      [](const std::string& a, const std::string& base, const TTree& files) {
        return " -D  " + Quoted(a) + " " + Quoted(base + "\\") + FileList(files, true);
      },
-     [](const std::string& a, const std::string& to) { return "-x  " + Quoted(a) + " " + Quoted(to + "\\") + " "; }},
+     [](const std::string& a, const std::string& to, bool overwrite) {
+       return std::string(overwrite ? "-x -o  " : "-x  ") + Quoted(a) + " " + Quoted(to + "\\") + " ";
+     }},
     {"CAB", "a.cab", "CAB32.DLL", "Cab", "CAB32.DLL", "Cab",
      [](const std::string& a, const std::string& base, const TTree& files) {
        return "-a  " + Quoted(a) + " " + Quoted(base + "\\") + FileList(files, false);
      },
-     [](const std::string& a, const std::string& to) { return "-x  " + Quoted(a) + " " + Quoted(to + "\\") + " "; }},
+     [](const std::string& a, const std::string& to, bool overwrite) {
+       return std::string(overwrite ? "-x -o  " : "-x  ") + Quoted(a) + " " + Quoted(to + "\\") + " ";
+     }},
     {"tar+gzip", "a.tgz", "tar32.dll", "Tar", "tar32.dll", "Tar",
      [](const std::string& a, const std::string& base, const TTree& files) {
        return "c --use-directory=1 -z  -f " + Quoted(a) + " -o " + Quoted(base + "\\") + FileList(files, false);
      },
-     [](const std::string& a, const std::string& to) {
+     [](const std::string& a, const std::string& to, bool) {
        return "x --use-directory=1  -f " + Quoted(a) + " -o " + Quoted(to + "\\") + " ";
      }},
     {"tar+bzip2", "a.tar.bz2", "tar32.dll", "Tar", "tar32.dll", "Tar",
      [](const std::string& a, const std::string& base, const TTree& files) {
        return "c --use-directory=1 -B  -f " + Quoted(a) + " -o " + Quoted(base + "\\") + FileList(files, false);
      },
-     [](const std::string& a, const std::string& to) {
+     [](const std::string& a, const std::string& to, bool) {
        return "x --use-directory=1  -f " + Quoted(a) + " -o " + Quoted(to + "\\") + " ";
      }},
 };
@@ -302,7 +309,7 @@ WT_TEST(EachReaderExtractsWhatItsPackerMadeByteForByte) {
     const std::string archive = scratch.Path(format.Archive);
     if (!Pack(format, archive, scratch.Path("src"))) continue;
     const std::string to = scratch.Path(std::string("x-") + format.Archive);
-    const std::string line = format.ExtractLine(archive, to);
+    const std::string line = format.ExtractLine(archive, to, false);
     const TResult r = Call(format.Reader, format.ReadEntry, line);
     if (r.Code != 0) std::printf("%s: %s\n  %s\n", format.Name, line.c_str(), wintest::Printable(r.Report).c_str());
     WT_EQ(r.Code, 0);
@@ -340,7 +347,7 @@ WT_TEST(AFlippedByteNeverPassesAndLeavesNoDamagedFile) {
       WriteBytes(flipped, bad);
       const std::string to = scratch.Path("x-flipped");
       RemoveTree(to);
-      const TResult r = Call(format.Reader, format.ReadEntry, format.ExtractLine(flipped, to));
+      const TResult r = Call(format.Reader, format.ReadEntry, format.ExtractLine(flipped, to, false));
       if (r.Code == 0) std::printf("%s: byte %zu of %zu flipped, result 0\n", format.Name, at, bad.size());
       WT_CHECK(r.Code != 0);
       WT_CHECK(r.Report.find("Error:") != std::string::npos);
@@ -355,6 +362,43 @@ WT_TEST(AFlippedByteNeverPassesAndLeavesNoDamagedFile) {
         }
       }
     }
+  }
+}
+
+// Extracting over files that are there: a damaged member never takes the
+// place of the file of its name, which stays as it was (each member is
+// written beside its target and renamed over it only when whole and right).
+WT_TEST(AFlippedByteLeavesTheFileItWouldReplaceAsItWas) {
+  TScratch scratch;
+  WriteTree(scratch.Path("src"), SourceTree());
+  const TTree source = SourceTree();
+  TTree old;
+  for (const auto& [name, content] : source) old[name] = "the user's own " + name;
+  for (const TFormat& format : kFormats) {
+    const std::string archive = scratch.Path(format.Archive);
+    if (!Pack(format, archive, scratch.Path("src"))) continue;
+    std::string bad = ReadFileBytes(archive);
+    const std::size_t at = bad.size() / 2;
+    bad[at] = static_cast<char>(bad[at] ^ 0x5A);
+    WriteBytes(archive, bad);
+    const std::string to = scratch.Path(std::string("over-") + format.Archive);
+    WriteTree(to, old);
+    const TResult r = Call(format.Reader, format.ReadEntry, format.ExtractLine(archive, to, true));
+    WT_CHECK(r.Code != 0);
+    const TTree got = ReadTree(to);
+    WT_EQ(NamesOf(got), NamesOf(source));
+    std::size_t replaced = 0;
+    for (const auto& [name, content] : got) {
+      if (content == source.at(name)) {
+        ++replaced;
+      } else if (content != old.at(name)) {
+        std::printf("%s: byte %zu flipped left %s as %zu bytes, neither the old file nor the member\n", format.Name,
+                    at, wintest::Printable(name).c_str(), content.size());
+        WT_CHECK(false);
+      }
+    }
+    // The damage is somewhere: not every file was replaced.
+    WT_CHECK(replaced < source.size());
   }
 }
 
@@ -408,7 +452,7 @@ WT_TEST(UnsafeMemberNamesNeverWriteOutsideTheDestination) {
     MakeFolders(box + "\\in\\dest");
     const std::string archive = box + "\\" + c.Archive;
     WriteBytes(archive, c.Bytes);
-    const TResult r = Call(c.Format->Reader, c.Format->ReadEntry, c.Format->ExtractLine(archive, box + "\\in\\dest"));
+    const TResult r = Call(c.Format->Reader, c.Format->ReadEntry, c.Format->ExtractLine(archive, box + "\\in\\dest", false));
     std::printf("%s: result 0x%X\n%s\n", c.Name, r.Code, wintest::Printable(r.Report).c_str());
     WT_EQ(r.Code, 0x8013);
     TTree expected;
@@ -490,7 +534,7 @@ WT_TEST(AFullDiskGives8005AndLeavesNothingHalfWritten) {
     const std::string local = scratch.Path(format.Archive);
     if (!Pack(format, local, scratch.Path("src"), source)) continue;
     MakeFolders("W:\\x");
-    const TResult x = Call(format.Reader, format.ReadEntry, format.ExtractLine(local, "W:\\x"));
+    const TResult x = Call(format.Reader, format.ReadEntry, format.ExtractLine(local, "W:\\x", false));
     if (x.Code != 0x8005) std::printf("%s: %s\n", format.Name, wintest::Printable(x.Report).c_str());
     WT_EQ(x.Code, 0x8005);
     for (const auto& [name, content] : ReadTree("W:\\x")) {
