@@ -470,6 +470,42 @@ WT_TEST(UnsafeMemberNamesNeverWriteOutsideTheDestination) {
   }
 }
 
+// Links are never made: a hard link comes out as a copy of a file this
+// extraction wrote, never of one elsewhere on the disk (named with a drive,
+// a root or a way up, in either separator); a symbolic link is passed over.
+WT_TEST(TarLinksNeverReachOutsideTheDestination) {
+  TScratch scratch;
+  const std::string box = scratch.Path("box");
+  MakeFolders(box + "\\in\\dest");
+  WriteBytes(box + "\\secret.txt", "secret");
+  const std::string absolute = box + "\\secret.txt";
+  std::string forward = absolute;
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  const std::vector<wintest::TTarLink> links = {
+      {"copy.txt", "ok.txt"},
+      {"up-back.txt", "..\\..\\secret.txt"},
+      {"up-slash.txt", "../../secret.txt"},
+      {"drive-back.txt", absolute},
+      {"drive-slash.txt", forward},
+      {"rooted.txt", absolute.substr(2)},  // "\\users\\...": the current drive's root
+      {"sym.txt", absolute, true},
+      {"sym-dir", "C:\\windows", true},
+  };
+  const std::string archive = box + "\\links.tar";
+  WriteBytes(archive, wintest::HandMadeTar({{"ok.txt", "mine"}}, links));
+  const TResult r = Call("tar32.dll", "Tar", kFormats[3].ExtractLine(archive, box + "\\in\\dest", false));
+  std::printf("result 0x%X\n%s\n", r.Code, wintest::Printable(r.Report).c_str());
+  WT_CHECK(r.Code != 0);
+  WT_CHECK(r.Report.find("Error:") != std::string::npos);
+  const TTree expected = {{"ok.txt", "mine"}, {"copy.txt", "mine"}};
+  const TTree got = ReadTree(box + "\\in\\dest");
+  WT_EQ(NamesOf(got), NamesOf(expected));
+  WT_CHECK(got == expected);
+  ExpectOnly(box + "\\in\\dest", {"ok.txt", "copy.txt"}, "after extracting links");
+  ExpectOnly(box + "\\in", {"dest"}, "above the destination");
+  WT_CHECK(ReadFileBytes(box + "\\secret.txt") == "secret");
+}
+
 // ---- write, then rename ---------------------------------------------------------------------------
 
 // A pack that fails (a file to pack is locked by another program) leaves

@@ -44,29 +44,35 @@ void Octal(char* field, std::size_t size, uint64_t value) {
   std::snprintf(field, size, "%0*llo", static_cast<int>(size - 1), static_cast<unsigned long long>(value));
 }
 
+void PutTarHeader(std::string& out, const std::string& Name, uint64_t Size, char Type, const std::string& Target) {
+  char header[512] = {};
+  std::memcpy(header, Name.data(), Name.size() < 100 ? Name.size() : 100);
+  Octal(header + 100, 8, 0644);
+  Octal(header + 108, 8, 0);
+  Octal(header + 116, 8, 0);
+  Octal(header + 124, 12, Size);
+  Octal(header + 136, 12, 1714564800);
+  header[156] = Type;
+  std::memcpy(header + 157, Target.data(), Target.size() < 100 ? Target.size() : 100);
+  std::memcpy(header + 257, "ustar", 6);
+  std::memcpy(header + 263, "00", 2);
+  std::memset(header + 148, ' ', 8);
+  unsigned sum = 0;
+  for (unsigned char c : header) sum += c;
+  std::snprintf(header + 148, 8, "%06o", sum);
+  out.append(header, sizeof header);
+}
+
 }  // namespace
 
-std::string HandMadeTar(const TMembers& Members) {
+std::string HandMadeTar(const TMembers& Members, const std::vector<TTarLink>& Links) {
   std::string out;
   for (const auto& [name, content] : Members) {
-    char header[512] = {};
-    std::memcpy(header, name.data(), name.size() < 100 ? name.size() : 100);
-    Octal(header + 100, 8, 0644);
-    Octal(header + 108, 8, 0);
-    Octal(header + 116, 8, 0);
-    Octal(header + 124, 12, content.size());
-    Octal(header + 136, 12, 1714564800);
-    header[156] = '0';
-    std::memcpy(header + 257, "ustar", 6);
-    std::memcpy(header + 263, "00", 2);
-    std::memset(header + 148, ' ', 8);
-    unsigned sum = 0;
-    for (unsigned char c : header) sum += c;
-    std::snprintf(header + 148, 8, "%06o", sum);
-    out.append(header, sizeof header);
+    PutTarHeader(out, name, content.size(), '0', "");
     out += content;
     out.append((512 - content.size() % 512) % 512, '\0');
   }
+  for (const TTarLink& link : Links) PutTarHeader(out, link.Name, 0, link.Symbolic ? '2' : '1', link.Target);
   out.append(1024, '\0');
   return out;
 }

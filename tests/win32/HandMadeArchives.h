@@ -13,7 +13,12 @@ namespace wintest {
 
 using TMembers = std::vector<std::pair<std::string, std::string>>;  // name, content
 
-std::string HandMadeTar(const TMembers& Members);
+// Links follow the files in the tar (typeflag '1' hard, '2' symbolic).
+struct TTarLink {
+  std::string Name, Target;
+  bool Symbolic = false;
+};
+std::string HandMadeTar(const TMembers& Members, const std::vector<TTarLink>& Links = {});
 std::string HandMadeZip(const TMembers& Members);
 std::string HandMadeLha(const TMembers& Members);
 std::string HandMadeCab(const TMembers& Members);
