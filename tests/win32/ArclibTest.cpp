@@ -543,6 +543,50 @@ WT_TEST(AFailingPackLeavesTheOldArchiveAndNoTemporaryFile) {
   }
 }
 
+// Extracting over a file another program holds open without sharing, or
+// one that is read-only: either the result is 0 and the file is the
+// member, or the result says why and the file is as it was; no temporary
+// file stays beside it.
+WT_TEST(AFileThatCannotBeReplacedIsReportedAndLeftAsItWas) {
+  TScratch scratch;
+  const TTree tree = {{"a.txt", "member a\r\n"}, {"b.txt", "member b\r\n"}};
+  WriteTree(scratch.Path("src"), tree);
+  for (const TFormat& format : kFormats) {
+    const std::string archive = scratch.Path(format.Archive);
+    if (!Pack(format, archive, scratch.Path("src"), tree)) continue;
+    for (const bool locked : {true, false}) {
+      const std::string to = scratch.Path(std::string(locked ? "locked-" : "readonly-") + format.Archive);
+      WriteTree(to, {{"a.txt", "the user's a"}});
+      const std::string target = to + "\\a.txt";
+      HANDLE lock = INVALID_HANDLE_VALUE;
+      if (locked) {
+        lock = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        WT_ASSERT(lock != INVALID_HANDLE_VALUE);
+      } else {
+        WT_ASSERT(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+      }
+      const TResult r = Call(format.Reader, format.ReadEntry, format.ExtractLine(archive, to, true));
+      if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+      const std::string now = ReadFileBytes(target);
+      std::printf("%s, %s: result 0x%X\n%s\n", format.Name, locked ? "locked" : "read-only", r.Code,
+                  wintest::Printable(r.Report).c_str());
+      if (r.Code == 0) {
+        WT_CHECK(now == tree.at("a.txt"));
+      } else {
+        WT_CHECK(now == "the user's a");
+        WT_CHECK(r.Report.find("Error:") != std::string::npos);
+      }
+      // The members after a failure may be left out, not left half.
+      for (const auto& [name, content] : ReadTree(to)) {
+        if (name == "a.txt") continue;
+        if (name != "b.txt" || content != tree.at("b.txt"))
+          std::printf("%s: %s left %s\n", format.Name, locked ? "locked" : "read-only", wintest::Printable(name).c_str());
+        WT_CHECK(name == "b.txt" && content == tree.at("b.txt"));
+      }
+    }
+  }
+}
+
 // ---- a full disk -------------------------------------------------------------------------------
 
 // Drive W: is a small RAM disk when scripts/wine-test.sh could mount one
