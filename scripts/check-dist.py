@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks the release package: exactly VxArc.dll, readme.txt and our
-archiver libraries (those arclib/exports.list names) in archivers/; each
+archiver libraries (those arclib/exports.list names) in archivers/, the
+licence notices of the code linked into them (dist/licenses.list) in
+licenses/, each the Debian copyright file as CR LF text; each
 DLL byte for byte the build's (the libraries beside VxArc.dll in its bin
 folder), each library a 32-bit x86 (PE32, i386) DLL; the readme code page
 932 text with CR LF line ends that names every archiver library and stub
@@ -40,7 +42,14 @@ def pe32_i386_dll(data):
     return machine == 0x14C and magic == 0x10B and characteristics & 0x2000 != 0
 
 
-expected = sorted(["VxArc.dll", "readme.txt"] + [f"archivers/{name}" for name in libraries])
+licenses = {}
+for line in (root / "dist/licenses.list").read_text().splitlines():
+    fields = line.split("#", 1)[0].split()
+    if fields:
+        licenses[fields[0]] = pathlib.Path("/usr/share/doc") / fields[1] / "copyright"
+
+expected = sorted(["VxArc.dll", "readme.txt"] + [f"archivers/{name}" for name in libraries]
+                  + [f"licenses/{name}.txt" for name in licenses])
 with zipfile.ZipFile(package) as z:
     names = sorted(z.namelist())
     if names != expected:
@@ -48,6 +57,11 @@ with zipfile.ZipFile(package) as z:
     module = z.read("VxArc.dll") if "VxArc.dll" in names else b""
     readme = z.read("readme.txt") if "readme.txt" in names else b""
     packed = {name: z.read(f"archivers/{name}") for name in libraries if f"archivers/{name}" in names}
+    notices = {name: z.read(f"licenses/{name}.txt") for name in licenses if f"licenses/{name}.txt" in names}
+
+for name, data in notices.items():
+    if data != licenses[name].read_bytes().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"):
+        problems.append(f"licenses/{name}.txt is not {licenses[name]} with CR LF line ends")
 
 if module != dll.read_bytes():
     problems.append(f"VxArc.dll differs from {dll}")
@@ -94,10 +108,13 @@ else:
         if needed not in section.group(0):
             problems.append(f"readme.txt's section on the bundled libraries does not name {needed!r}")
 
+if "licenses" not in text:
+    problems.append("readme.txt does not say where the licence notices are (licenses)")
+
 for p in problems:
     print("check-dist:", p, file=sys.stderr)
 if problems:
     sys.exit(1)
 print(f"check-dist: {package}: VxArc.dll and {len(packed)} i386 libraries in archivers/ as built, "
-      f"readme.txt in code page 932 with CR LF, "
+      f"{len(notices)} licence notices, readme.txt in code page 932 with CR LF, "
       f"{len(files)} library files and {len([m for m in messages if m])} messages named")
