@@ -61,12 +61,12 @@ struct TSession {
   vxhost::PluginModule Plugin;
 };
 
-// Drops File on the dialog and attaches it as Archive (a name in the
-// temporary folder); once the progress window's bar has reached Reached
-// (of 1000) with both names shown, Shown looks at the window, then the
+// Drops File (whose name is Name) on the dialog and attaches it as Archive
+// (a name in the temporary folder); once the progress window's bar has
+// reached Reached (of 1000) with both names shown, Shown looks at the window, then the
 // cancel button stops the packing half-way. The dialog comes back with its
 // list and name as they were, and no archive was left.
-inline void AttachAndCancelHalfWay(HWND Dialog, const std::string& File, const std::string& Archive, LRESULT Reached,
+inline void AttachAndCancelHalfWay(HWND Dialog, const std::string& File, const std::string& Name, const std::string& Archive, LRESULT Reached,
                                    const std::function<void(HWND)>& Shown) {
   DeleteFileA((TempFolder() + Archive).c_str());
   DropFiles(Dialog, {File});
@@ -78,7 +78,7 @@ inline void AttachAndCancelHalfWay(HWND Dialog, const std::string& File, const s
   WT_CHECK(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) >= Reached; }, 60000));
   WT_CHECK(SendMessageA(bar, PBM_GETPOS, 0, 0) < 1000);  // still packing when cancelled
   WT_CHECK(FindChild(progress, Archive, "Static") != nullptr);
-  WT_CHECK(FindChild(progress, File.substr(File.find_last_of('\\') + 1), "Static") != nullptr);
+  WT_CHECK(FindChild(progress, Name, "Static") != nullptr);
   Shown(progress);
   PostClick(FindChild(progress, "キャンセル", "Button"));
   WT_CHECK(WaitFor([&] { return IsWindowVisible(Dialog) != FALSE; }, 30000));

@@ -569,7 +569,7 @@ WT_TEST(ProgressWindowCancelKeepsTheDialog) {
   TSession session(module);
   session.Choose([&] {
     const HWND dialog = WaitWindow(kZipCaption);
-    AttachAndCancelHalfWay(dialog, file, "movie.zip", 30, [&](HWND progress) {
+    AttachAndCancelHalfWay(dialog, file, "movie.avi", "movie.zip", 30, [&](HWND progress) {
       WT_CHECK(!IsWindowVisible(dialog));
       // Above the compose window, which waits meanwhile.
       const HWND owner = GetWindow(progress, GW_OWNER);

@@ -256,7 +256,7 @@ WT_TEST(RealProgressWindowAndCancel) {
   TSession session(module);
   session.Choose([&] {
     const HWND dialog = WaitWindow(kZipCaption);
-    AttachAndCancelHalfWay(dialog, file, "大きな表.lzh", 100, [](HWND progress) {
+    AttachAndCancelHalfWay(dialog, file, "大きな表.txt", "大きな表.lzh", 100, [](HWND progress) {
       WT_CHECK(Screenshot(progress, ScreenshotFolder() + "\\progress-real-lha.png"));
     });
     WT_EQ(TempNames(), tempBefore);
