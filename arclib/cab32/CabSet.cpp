@@ -126,16 +126,21 @@ Cabinet ReadCabinet(const std::string& path) {
     at += name.size() + 1;
     at += c.Name(at).size() + 1;  // the disk's label
   }
+  uint64_t blocks = 0;
   for (unsigned i = 0; i < folderCount; ++i) {
     Folder f;
     f.entry = c.Bytes(at, 8 + c.folderReserve);
     at += f.entry.size();
     uint64_t block = Le32(f.entry, 0);
+    // Folders may claim the same bytes; no more blocks than fit the file are read.
+    blocks += Le16(f.entry, 4);
+    if (blocks * 8 > c.size) c.Damaged("claims more data blocks than it has room for");
     for (unsigned n = Le16(f.entry, 4); n > 0; --n) {
       const std::string b = c.Bytes(block, 8);
       f.blocks.push_back(Block{block, Le16(b, 4), Le16(b, 6), Le32(b, 0)});
       block += 8 + c.dataReserve + f.blocks.back().packed;
     }
+    if (block > c.size) c.Damaged("is cut short");
     c.folders.push_back(std::move(f));
   }
   at = filesAt;
@@ -333,6 +338,18 @@ std::unique_ptr<arc::ArchiveReader> JoinSet(const Chain& chain, std::vector<CutM
   for (size_t k = 0; k < chain.cabinets.size(); ++k) {
     const Cabinet& c = chain.cabinets[k];
     const bool continues = k > 0 && Continues(chain.cabinets[k - 1], c);
+    if (continues) {
+      // Both cabinets list the members going on from one into the other alike.
+      const Cabinet& prev = chain.cabinets[k - 1];
+      std::multiset<std::string> leaving, arriving;
+      for (const Member& m : prev.members)
+        if (m.folder == kToNext || m.folder == kPrevAndNext) leaving.insert(key(m));
+      for (const Member& m : c.members)
+        if (m.folder == kFromPrev || m.folder == kPrevAndNext) arriving.insert(key(m));
+      if (leaving != arriving) c.Damaged("does not list the members going on from " + prev.Shown() + " as that cabinet does");
+      if (Le16(c.folders.front().entry, 6) != Le16(folders.back().entry, 6))
+        c.Damaged("goes on with the folder of " + prev.Shown() + " in another compression");
+    }
     std::vector<size_t> placed(c.folders.size());
     for (size_t f = 0; f < c.folders.size(); ++f) {
       if (f > 0 || !continues) folders.push_back(OutFolder{c.folders[f].entry, {}, false, {}, nullptr});

@@ -5,6 +5,7 @@
 // (blocks split over two cabinets, members listed in each cabinet their
 // data lies in), each read by cabextract for the expected contents.
 #include <filesystem>
+#include <set>
 
 #include "ArcTestKit.h"
 #include "support/Cp932.h"
@@ -256,6 +257,45 @@ TEST_F(CabSets, ADamagedHalfOfASplitBlockIsACrcErrorNamingItsMember) {
   const std::string output = Extract("d\\set1.cab", "x", ARCERR_FILE_CRC);
   EXPECT_NE(output.find("big.bin"), std::string::npos) << output;
   EXPECT_FALSE(fs::exists(P("x/big.bin")));
+  EXPECT_FALSE(check("C:\\d\\set1.cab", 0));
+}
+
+// Bytes flipped in a cabinet's header, its tables and split blocks, or
+// the cabinet cut short: success only with cabextract's files, nothing
+// outside the destination.
+TEST_F(CabSets, DamageInACabinetOfTheSetSucceedsOnlyWithCabextractsFiles) {
+  ASSERT_EQ(MakeSet(60000, "mszip"), 8);
+  const arctest::Tree expected = Cabextract("d/set1.cab", "ref");
+  const std::string sound = drive.ReadFile("d/set6.cab");
+  std::vector<size_t> places;
+  for (size_t at = 0; at < 260; at += 3) places.push_back(at);
+  for (size_t at = 300; at < sound.size(); at += sound.size() / 17) places.push_back(at);
+  places.push_back(sound.size() - 1);
+  int failed = 0;
+  for (size_t at : places) {
+    std::string bytes = sound;
+    bytes[at] ^= 0x21;
+    drive.WriteFile("d/set6.cab", bytes);
+    fs::remove_all(P("x"));
+    const auto r = Call(cab, "-x -o \"C:\\d\\set1.cab\" \"C:\\x\\\"");
+    // A cabinet's tables have no checksum: a changed name or size is what
+    // cabextract gives too. Success means cabextract's files.
+    fs::remove_all(P("cx"));
+    const bool referenceReads = Tool("cabextract -q -d " + Sh(P("cx")) + " " + Sh(P("d/set1.cab"))).status == 0;
+    if (r.code == 0) {
+      EXPECT_TRUE(referenceReads) << "byte " << at;
+      EXPECT_EQ(arctest::TreeDiff(arctest::ReadTree(P("x")), arctest::ReadTree(P("cx"))), "") << "byte " << at;
+    } else {
+      ++failed;
+    }
+    fs::remove_all(P("cx"));
+    std::set<std::string> top;
+    for (const auto& e : fs::directory_iterator(drive.Path())) top.insert(e.path().filename().string());
+    EXPECT_TRUE(top.size() == 4 || (top.size() == 5 && top.count("x") == 1)) << "byte " << at;
+  }
+  EXPECT_GT(failed, 0);
+  drive.WriteFile("d/set6.cab", sound.substr(0, sound.size() / 2));
+  EXPECT_NE(Call(cab, "-x -o \"C:\\d\\set1.cab\" \"C:\\y\\\"").code, 0);
   EXPECT_FALSE(check("C:\\d\\set1.cab", 0));
 }
 
