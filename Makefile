@@ -56,7 +56,8 @@ test-main: build
 # with objdump, and the x86_64 build's tests run under Wine and Xvfb
 # (screenshots in build-win64/screenshots), where the module also attaches
 # with our real libraries; the Linux reference readers then read those
-# attachments back (build-win64/wine-attachments).
+# attachments back (build-win64/wine-attachments), and the archives our
+# libraries made when driven directly (build-win64/winarc).
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 build-win32: deps-win
@@ -87,9 +88,10 @@ test-win: build-win
 	bash scripts/check-dll.sh $(WIN32_BUILD)/bin/VxArc.dll
 	python3 scripts/check-arclib-dlls.py --windows $(WIN32_BUILD)/bin
 	bash scripts/check-sfx-stubs.sh $(WIN32_BUILD)/bin PE32 && bash scripts/check-sfx-stubs.sh $(WIN64_BUILD)/bin PE32+ 1024
-	rm -rf $(WIN64_BUILD)/wine-attachments
+	rm -rf $(WIN64_BUILD)/wine-attachments $(WIN64_BUILD)/winarc
 	bash scripts/wine-test.sh $(WIN64_BUILD)
 	python3 scripts/check-wine-attachments.py $(WIN64_BUILD)/wine-attachments
+	python3 scripts/check-wine-archives.py $(WIN64_BUILD)
 
 # libFuzzer targets (clang, tree build-fuzz/): make fuzz runs each for
 # FUZZ_SECONDS (default 60); make test runs each a fixed number of times

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks the release package: exactly VxArc.dll, readme.txt and our
 archiver libraries (those arclib/exports.list names) and self-extractor
-stubs in archivers/; each file byte for byte the build's (beside VxArc.dll
+stubs in archivers/, the licence notices of the code linked into them
+(dist/licenses.list) in licenses/, each the Debian copyright file as CR LF
+text; each file in archivers/ byte for byte the build's (beside VxArc.dll
 in its bin folder), each library a 32-bit x86 (PE32, i386) DLL, each stub a
 32-bit x86 GUI program of at most 128 KiB; the readme code page
 932 text with CR LF line ends that names every archiver library and stub
@@ -56,7 +58,14 @@ def pe32_i386_gui_program(data):
     return machine == 0x14C and magic == 0x10B and characteristics & 0x2000 == 0 and subsystem == 2
 
 
-expected = sorted(["VxArc.dll", "readme.txt"] + [f"archivers/{name}" for name in libraries + STUBS])
+licenses = {}
+for line in (root / "dist/licenses.list").read_text().splitlines():
+    fields = line.split("#", 1)[0].split()
+    if fields:
+        licenses[fields[0]] = pathlib.Path("/usr/share/doc") / fields[1] / "copyright"
+
+expected = sorted(["VxArc.dll", "readme.txt"] + [f"archivers/{name}" for name in libraries + STUBS]
+                  + [f"licenses/{name}.txt" for name in licenses])
 with zipfile.ZipFile(package) as z:
     names = sorted(z.namelist())
     if names != expected:
@@ -65,6 +74,11 @@ with zipfile.ZipFile(package) as z:
     readme = z.read("readme.txt") if "readme.txt" in names else b""
     packed = {name: z.read(f"archivers/{name}") for name in libraries if f"archivers/{name}" in names}
     stubs = {name: z.read(f"archivers/{name}") for name in STUBS if f"archivers/{name}" in names}
+    notices = {name: z.read(f"licenses/{name}.txt") for name in licenses if f"licenses/{name}.txt" in names}
+
+for name, data in notices.items():
+    if data != licenses[name].read_bytes().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"):
+        problems.append(f"licenses/{name}.txt is not {licenses[name]} with CR LF line ends")
 
 if module != dll.read_bytes():
     problems.append(f"VxArc.dll differs from {dll}")
@@ -128,10 +142,13 @@ else:
         if needed not in recipient.group(0):
             problems.append(f"readme.txt's part on the recipient does not name {needed!r}")
 
+if "licenses" not in text:
+    problems.append("readme.txt does not say where the licence notices are (licenses)")
+
 for p in problems:
     print("check-dist:", p, file=sys.stderr)
 if problems:
     sys.exit(1)
 print(f"check-dist: {package}: VxArc.dll, {len(packed)} i386 libraries and {len(stubs)} stubs in archivers/ as built, "
-      f"readme.txt in code page 932 with CR LF, "
+      f"{len(notices)} licence notices, readme.txt in code page 932 with CR LF, "
       f"{len(files)} library files and {len([m for m in messages if m])} messages named")

@@ -41,6 +41,7 @@ linux_packages=(
   unzip
   xz-utils
   zip
+  zipalign
   zlib1g-dev
   zstd
 )

@@ -55,6 +55,18 @@ fi
 mkdir -p "$build/wine-drive-y"
 ln -sfn "$build/wine-drive-y" "$WINEPREFIX/dosdevices/y:"
 
+# Drive W: is a RAM disk of 1 MiB where one can be mounted (as root), for
+# the full-disk cases; without it they say so and pass.
+small="$build/wine-drive-w"
+mkdir -p "$small"
+if ! mountpoint -q "$small"; then mount -t tmpfs -o size=1m vxarc-small "$small" 2>/dev/null || true; fi
+if mountpoint -q "$small"; then
+  ln -sfn "$small" "$WINEPREFIX/dosdevices/w:"
+  trap 'umount "$small" 2>/dev/null || true' EXIT
+else
+  rm -f "$WINEPREFIX/dosdevices/w:"
+fi
+
 # Each test program ends its own cases on their deadlines; this one is for
 # the program itself, so that a hang outside a case still ends the run
 # with a line saying what hung.

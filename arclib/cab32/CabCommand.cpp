@@ -1,6 +1,7 @@
 #include "cab32/CabCommand.h"
 
 #include "archives/ArchiverDll.h"
+#include "cab32/CabSet.h"
 #include "cab32/CabWriter.h"
 #include "archive/ArchiveReader.h"
 #include "text/Cp932.h"
@@ -55,14 +56,20 @@ void Extract(const arc::ParsedLine& line, arc::Report& report) {
   rules.patterns = line.files;
   arc::Progress progress(arc::Owner());
   progress.Open(line.archive);
-  arc::ArchiveReader reader(posix, arc::ReadFormat::Cab);
+  std::vector<CutMember> cut;
+  const auto reader = OpenCabinet(posix, cut);
   arc::Extractor extractor(rules, progress, report);
-  arc::ExtractMembers(reader, extractor);
+  arc::ExtractMembers(*reader, extractor);
   progress.End();
+  for (const CutMember& m : cut)
+    if (extractor.Selected(m.name)) throw Failure(ARCERR_HEADER_BROKEN, CutReason(m));
 }
 
 void MakeSfx(const arc::ParsedLine& line, arc::Report& report) {
   const std::string posix = arc::PosixPathOrFail(line.archive, ARCERR_NOT_FIND_ARC_FILE);
+  // The program carries one cabinet and unpacks no set.
+  if (IsOfSet(posix))
+    throw Failure(ARCERR_NOT_SUPPORT, line.archive + " is one of a set of cabinets, which a self-extracting program cannot hold");
   if (!CheckCab(posix, 0)) throw Failure(ARCERR_NOT_ARC_FILE, "not a sound cabinet: " + line.archive);
   const std::string program = arc::SfxProgramName(line.archive, line.directory);
   arc::WriteSfxProgram(arc::LibraryDirectory() + "/cabsfx.dat", posix,
@@ -97,15 +104,27 @@ void RunCabCommand(const std::string& text, arc::Report& report) {
 }
 
 std::vector<arc::EntryInfo> ListCab(const std::string& posixPath) {
-  arc::ArchiveReader reader(posixPath, arc::ReadFormat::Cab);
-  std::vector<arc::EntryInfo> entries = arc::ListMembers(reader, "CAB");
+  std::vector<CutMember> cut;
+  const auto reader = OpenCabinet(posixPath, cut);
+  std::vector<arc::EntryInfo> entries = arc::ListMembers(*reader, "CAB");
+  // Members of the set whose data is partly in a cabinet not there are
+  // still members: listed with the sizes the cabinets give.
+  for (const CutMember& m : cut) {
+    arc::EntryInfo e;
+    e.name = arc::Cp932ForReport(m.name);
+    e.original = e.packed = m.size;
+    e.attributes = FILE_ATTRIBUTE_ARCHIVE;
+    e.method = "CAB";
+    entries.push_back(e);
+  }
   for (arc::EntryInfo& e : entries) e.name = arc::WithBackslashes(e.name);
   return entries;
 }
 
 bool CheckCab(const std::string& posixPath, int) {
-  arc::ArchiveReader reader(posixPath, arc::ReadFormat::Cab);
-  return arc::CheckMembers(reader);
+  std::vector<CutMember> cut;
+  const auto reader = OpenCabinet(posixPath, cut);
+  return arc::CheckMembers(*reader) && cut.empty();
 }
 
 }  // namespace cab32

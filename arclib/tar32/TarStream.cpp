@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "os/Files.h"
 #include "archives/ArchiverDll.h"
 #include "command/Failure.h"
+#include "tar32/SparseMap.h"
 #include "tar32/TarBlocks.h"
 
 namespace tar32 {
@@ -169,16 +171,21 @@ class Stream {
     }
     const char type = h[156];
     uint64_t size = TarNumber(h + 124, 12);
-    if (nextSize_ != UINT64_MAX && type != 'x' && type != 'g') {
-      size = nextSize_;  // an extended header's size record overrides the field
-      nextSize_ = UINT64_MAX;
-    }
     if (type == 'x' || type == 'g') {
       ExtendedHeader(size, type == 'x');
       return;
     }
+    if (nextSize_ != UINT64_MAX) size = nextSize_;  // an extended header's size record overrides the field
+    nextSize_ = UINT64_MAX;
+    const SparseRecords sparse = std::exchange(sparse_, SparseRecords{});
     const bool noData = type == '1' || type == '2' || type == '3' || type == '4' || type == '5' || type == '6';
     const bool extended = type == 'S' && h[482] != '\0';  // old GNU sparse extension blocks follow
+    if (sparse.Version10() && (type == '0' || type == '\0' || type == '7')) {
+      const std::string name = sparse.name.empty() ? std::string(h, strnlen(h, 100)) : sparse.name;
+      CheckSparseMap10(sparse, size, name, [this](uint64_t at) {
+        return Have(kBlock + at + 1) ? static_cast<unsigned char>(in_[inAt_ + kBlock + at]) : -1;
+      });
+    }
     Take(kBlock);
     if (extended) {
       for (;;) {
@@ -229,12 +236,18 @@ class Stream {
     out_.append(static_cast<size_t>(TarPadded(kept.size()) - kept.size()), '\0');
   }
 
-  // A "size" record gives the next member's data size.
+  // A "size" record gives the next member's data size; GNU's sparse
+  // records tell how its data is laid out.
   void NoteSize(const std::string& data) {
     ForEachRecord(data, [&](const std::string& key, const std::string& record) {
-      if (key != "size") return;
       const size_t equals = record.find('=');
-      nextSize_ = std::strtoull(record.c_str() + equals + 1, nullptr, 10);
+      const std::string value = record.substr(equals + 1, record.size() - equals - 2);
+      if (key == "size") nextSize_ = std::strtoull(value.c_str(), nullptr, 10);
+      if (key == "GNU.sparse.major") sparse_.major = value;
+      if (key == "GNU.sparse.minor") sparse_.minor = value;
+      if (key == "GNU.sparse.realsize") sparse_.realsize = value;
+      if (key == "GNU.sparse.size") sparse_.size = value;
+      if (key == "GNU.sparse.name") sparse_.name = value;
     });
   }
 
@@ -245,6 +258,7 @@ class Stream {
   std::string in_, out_;
   size_t inAt_ = 0;
   uint64_t dataLeft_ = 0, nextSize_ = UINT64_MAX;
+  SparseRecords sparse_;  // from the extended header of the next member
   bool passThrough_ = false, ended_ = false;
 };
 

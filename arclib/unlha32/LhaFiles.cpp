@@ -26,6 +26,48 @@ bool StdFile::Close() {
   return ok && closed;
 }
 
+namespace {
+
+// Writes smaller than this are gathered into one.
+constexpr size_t kHeldUpTo = 1u << 20;
+
+}  // namespace
+
+bool DescriptorSink::Write(const uint8_t* data, size_t size) {
+  if (error_ != 0) return false;
+  if (held_.size() + size > kHeldUpTo) {
+    if (!Flush()) return false;
+    if (size > kHeldUpTo) {
+      if (!arc::WriteAllAt(fd_, data, size, heldAt_)) {
+        error_ = errno != 0 ? errno : EIO;
+        return false;
+      }
+      heldAt_ += size;
+      return true;
+    }
+  }
+  held_.insert(held_.end(), data, data + size);
+  return true;
+}
+
+bool DescriptorSink::Seek(uint64_t offset) {
+  if (!Flush()) return false;
+  heldAt_ = offset;
+  return true;
+}
+
+bool DescriptorSink::Flush() {
+  if (error_ != 0) return false;
+  if (held_.empty()) return true;
+  if (!arc::WriteAllAt(fd_, held_.data(), held_.size(), heldAt_)) {
+    error_ = errno != 0 ? errno : EIO;
+    return false;
+  }
+  heldAt_ += held_.size();
+  held_.clear();
+  return true;
+}
+
 std::ptrdiff_t ProgressSource::Read(uint8_t* data, size_t size) {
   const std::ptrdiff_t n = inner_.Read(data, size);
   if (n > 0) {

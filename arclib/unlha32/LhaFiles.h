@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "command/Progress.h"
 #include "Lha.h"
@@ -26,6 +27,27 @@ class StdFile {
 
  private:
   std::FILE* file_ = nullptr;
+};
+
+// arclha's output to a descriptor, from its start, in large writes
+// through the OS room (not stdio: the C runtime's stream turns a disk
+// filling up into EINVAL on Windows, where the OS room's writes say
+// ENOSPC). The first failure's errno is kept for the caller's report.
+class DescriptorSink : public lha::ByteSink {
+ public:
+  explicit DescriptorSink(int fd) : fd_(fd) {}
+  bool Write(const uint8_t* data, size_t size) override;
+  bool Seek(uint64_t offset) override;
+  // Writes what is held; false with Error() when it did not land.
+  bool Flush();
+  // The errno of the first failed write, 0 while none failed.
+  int Error() const { return error_; }
+
+ private:
+  int fd_;
+  std::vector<uint8_t> held_;
+  uint64_t heldAt_ = 0;  // where held_ goes in the file
+  int error_ = 0;
 };
 
 // Reads a file for AddMember and reports each MiB to the progress.

@@ -45,31 +45,31 @@ class Rewrite {
       : posix_(posix), shown_(shown) {
     if (!temp_.Open(posix, 0666))
       throw Failure(ARCERR_TMP_OPEN, "cannot create a file beside " + shown + ": " + std::strerror(errno));
-    file_ = std::make_unique<StdFile>(temp_.Fd(), "wb");
-    if (file_->Get() == nullptr) throw Failure(ARCERR_TMP_OPEN, "cannot write " + shown);
-    sink_ = std::make_unique<lha::FileSink>(file_->Get());
+    sink_ = std::make_unique<DescriptorSink>(temp_.Fd());
     writer_ = std::make_unique<lha::LhaWriter>(*sink_, options);
   }
   lha::LhaWriter& Writer() { return *writer_; }
   void Check(lha::Result r, const std::string& what) {
     if (r == lha::Result::Ok) return;
-    if (r == lha::Result::WriteError && errno != 0) throw Failure(arc::WriteErrorCode(errno), "cannot write " + shown_);
+    if (sink_->Error() != 0) ThrowWriteFailure(sink_->Error());
     throw Failure(ResultCode(r), what + ": " + lha::ResultText(r));
   }
   uint64_t Commit() {
     Check(writer_->Finish(), "cannot finish " + shown_);
-    errno = 0;
-    if (!file_->Close()) throw arc::WriteFailure(shown_);
+    if (!sink_->Flush()) ThrowWriteFailure(sink_->Error());
     const uint64_t size = writer_->Size();
-    if (!temp_.Commit()) throw Failure(arc::WriteErrorCode(errno), "cannot write " + shown_);
+    if (!temp_.Commit()) ThrowWriteFailure(errno);
     return size;
   }
 
  private:
+  [[noreturn]] void ThrowWriteFailure(int error) {
+    throw Failure(arc::WriteErrorCode(error), "cannot write " + shown_ + ": " + std::strerror(error));
+  }
+
   std::string posix_, shown_;
   arc::TempFile temp_;
-  std::unique_ptr<StdFile> file_;
-  std::unique_ptr<lha::FileSink> sink_;
+  std::unique_ptr<DescriptorSink> sink_;
   std::unique_ptr<lha::LhaWriter> writer_;
 };
 

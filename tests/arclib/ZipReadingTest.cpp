@@ -1,7 +1,8 @@
-// UNZIP32.DLL reading what Info-ZIP and 7-Zip wrote: ZIP64 archives (a
-// stream from standard input, forced ZIP64 records, data descriptors) read
-// as unzip reads them; encrypted archives refused with their true reason,
-// before anything is written.
+// UNZIP32.DLL reading what Info-ZIP, 7-Zip and zipalign wrote: ZIP64
+// archives (a stream from standard input, forced ZIP64 records, data
+// descriptors) and archives padded for alignment read as unzip reads them;
+// encrypted archives refused with their true reason, before anything is
+// written.
 #include <filesystem>
 
 #include "ArcTestKit.h"
@@ -120,5 +121,76 @@ TEST_F(ZipReading, AnEncryptedCentralDirectoryIsRefusedAsEncrypted) {
   EXPECT_NE(r.output.find("central directory is encrypted"), std::string::npos) << r.output;
   EXPECT_FALSE(check("C:\\e.zip", CHECKARCHIVE_FULLCRC));
 }
+
+}  // namespace
+
+namespace {
+
+// Rewrites a ZIP with padding where writers put it: an Android alignment
+// record (0xD935) in each local header's extra field so that the data
+// starts on 4 KiB, or zero bytes between the members; the central
+// directory's offsets are moved to match, as such writers do.
+constexpr const char* kPadZip =
+    "import struct, sys\n"
+    "src, dst, mode = sys.argv[1:4]\n"
+    "d = open(src, 'rb').read()\n"
+    "e = d.rfind(b'PK\\x05\\x06')\n"
+    "count, cdsize, cdoff = struct.unpack('<HII', d[e + 10:e + 20])\n"
+    "cd, p = [], cdoff\n"
+    "for _ in range(count):\n"
+    "    fl, el, cl = struct.unpack('<HHH', d[p + 28:p + 34])\n"
+    "    cd.append((p, 46 + fl + el + cl, struct.unpack('<I', d[p + 42:p + 46])[0]))\n"
+    "    p += 46 + fl + el + cl\n"
+    "starts = sorted(c[2] for c in cd) + [cdoff]\n"
+    "out, moved = bytearray(), {}\n"
+    "for i, s in enumerate(starts[:-1]):\n"
+    "    moved[s] = len(out)\n"
+    "    nl, xl = struct.unpack('<HH', d[s + 26:s + 30])\n"
+    "    head, body = bytearray(d[s:s + 30 + nl + xl]), d[s + 30 + nl + xl:starts[i + 1]]\n"
+    "    if mode == 'align':\n"
+    "        pad = -(len(out) + len(head) + 6) % 4096\n"
+    "        rec = struct.pack('<HHH', 0xD935, 2 + pad, 4096) + bytes(pad)\n"
+    "        head += rec\n"
+    "        struct.pack_into('<H', head, 28, xl + len(rec))\n"
+    "    out += head + body\n"
+    "    if mode == 'gap':\n"
+    "        out += bytes(1000)\n"
+    "start = len(out)\n"
+    "for p, n, off in cd:\n"
+    "    entry = bytearray(d[p:p + n])\n"
+    "    struct.pack_into('<I', entry, 42, moved[off])\n"
+    "    out += entry\n"
+    "end = bytearray(d[e:])\n"
+    "struct.pack_into('<I', end, 16, start)\n"
+    "open(dst, 'wb').write(out + end)\n";
+
+struct PaddedCase {
+  const char* name;
+  const char* make;  // run in C:\src, writes ../a.zip (padded)
+};
+
+class PaddedZips : public ZipReading, public ::testing::WithParamInterface<PaddedCase> {};
+
+TEST_P(PaddedZips, ReadAsUnzipReadsThem) {
+  drive.WriteFile("pad.py", kPadZip);
+  Shell(GetParam().make);
+  ASSERT_EQ(Tool("unzip -q " + Sh(P("a.zip")) + " -d " + Sh(P("ref"))).status, 0);
+  const auto r = Call(unzip, "-x -o  \"C:\\a.zip\" \"C:\\x\\\" ");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(arctest::TreeDiff(arctest::ReadTree(P("x")), arctest::ReadTree(P("ref"))), "");
+  EXPECT_EQ(arctest::ReadTree(P("x")).size(), arctest::SampleTree().size());
+  EXPECT_TRUE(check("C:\\a.zip", CHECKARCHIVE_FULLCRC));
+}
+
+// Stored and deflated members, with and without data descriptors.
+#define VX_ZIP_MIXED "zip -q -r ../z.zip . && zip -q -0 ../z.zip data/random.bin top.txt"
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PaddedZips,
+    ::testing::Values(PaddedCase{"zipalign", VX_ZIP_MIXED " && zipalign 4096 ../z.zip ../a.zip"},
+                      PaddedCase{"zipalign_descriptors", "zip -q -r - . > ../z.zip && zipalign 4096 ../z.zip ../a.zip"},
+                      PaddedCase{"alignment_record", VX_ZIP_MIXED " && python3 ../pad.py ../z.zip ../a.zip align"},
+                      PaddedCase{"gaps_between_members", VX_ZIP_MIXED " && python3 ../pad.py ../z.zip ../a.zip gap"},
+                      PaddedCase{"gaps_after_descriptors", "zip -q -r - . > ../z.zip && python3 ../pad.py ../z.zip ../a.zip gap"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -59,5 +60,33 @@ struct TSession {
   vxhost::ComposeWindow Compose{120, 80, 640, 480};
   vxhost::PluginModule Plugin;
 };
+
+// Drops File (whose name is Name) on the dialog and attaches it as Archive
+// (a name in the temporary folder); once the progress window's bar has
+// reached Reached (of 1000) with both names shown, Shown looks at the window, then the
+// cancel button stops the packing half-way. The dialog comes back with its
+// list and name as they were, and no archive was left.
+inline void AttachAndCancelHalfWay(HWND Dialog, const std::string& File, const std::string& Name, const std::string& Archive, LRESULT Reached,
+                                   const std::function<void(HWND)>& Shown) {
+  DeleteFileA((TempFolder() + Archive).c_str());
+  DropFiles(Dialog, {File});
+  TDriver::Settle();
+  PostClick(FindChild(Dialog, "添付(&T)", "Button"));
+  const HWND progress = WaitWindow("圧縮しています...");
+  const HWND bar = FindChildOfClass(progress, "msctls_progress32");
+  WT_ASSERT(bar != nullptr);
+  WT_CHECK(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) >= Reached; }, 60000));
+  WT_CHECK(SendMessageA(bar, PBM_GETPOS, 0, 0) < 1000);  // still packing when cancelled
+  WT_CHECK(FindChild(progress, Archive, "Static") != nullptr);
+  WT_CHECK(FindChild(progress, Name, "Static") != nullptr);
+  Shown(progress);
+  PostClick(FindChild(progress, "キャンセル", "Button"));
+  WT_CHECK(WaitFor([&] { return IsWindowVisible(Dialog) != FALSE; }, 30000));
+  TDriver::Settle();
+  WT_CHECK(!IsWindowVisible(progress) || !IsWindow(progress));
+  WT_EQ(SendMessageA(FindChildOfClass(Dialog, "ListBox"), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(1));
+  WT_EQ(Text(FindChildOfClass(Dialog, "Edit")), Archive);
+  WT_CHECK(!FileExists(TempFolder() + Archive));
+}
 
 }  // namespace wintest

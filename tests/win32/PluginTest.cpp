@@ -564,38 +564,19 @@ WT_TEST(ProgressWindowCancelKeepsTheDialog) {
   // As large as the stand-in says its member is: 3000 steps of 1000 bytes.
   const std::string file = scratch.MakeFile("movie.avi", std::string(3000000, 'm'));
   const std::string module = CopyPlugin(scratch);
-  const std::string archive = TempFolder() + "movie.zip";
-  DeleteFileA(archive.c_str());
   WritePrivateProfileStringA("Options", "ArchiveType", "1", IniOf(module).c_str());
   SetEnvironmentVariableA("VXTEST_ARCPROGRESS", "3000");  // a minute of work unless stopped
   TSession session(module);
   session.Choose([&] {
     const HWND dialog = WaitWindow(kZipCaption);
-    DropFiles(dialog, {file});
-    TDriver::Settle();
-    PostClick(FindChild(dialog, "添付(&T)", "Button"));
-    const HWND progress = WaitWindow("圧縮しています...");
-    WT_CHECK(!IsWindowVisible(dialog));
-    const HWND bar = FindChildOfClass(progress, "msctls_progress32");
-    WT_CHECK(bar != nullptr);
-    WT_CHECK(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) >= 30; }));
-    WT_CHECK(SendMessageA(bar, PBM_GETPOS, 0, 0) < 1000);
-    WT_CHECK(FindChild(progress, "movie.zip", "Static") != nullptr);
-    WT_CHECK(FindChild(progress, "movie.avi", "Static") != nullptr);
-    // Above the compose window, which waits meanwhile.
-    {
+    AttachAndCancelHalfWay(dialog, file, "movie.avi", "movie.zip", 30, [&](HWND progress) {
+      WT_CHECK(!IsWindowVisible(dialog));
+      // Above the compose window, which waits meanwhile.
       const HWND owner = GetWindow(progress, GW_OWNER);
       WT_EQ(owner == nullptr ? std::string("(none)") : ClassOf(owner) + " " + Text(owner), ClassOf(session.Compose.Handle()) + " " + Text(session.Compose.Handle()));
-    }
-    WT_CHECK(!IsWindowEnabled(session.Compose.Handle()));
-    WT_CHECK(Screenshot(progress, ScreenshotFolder() + "\\progress.png"));
-    PostClick(FindChild(progress, "キャンセル", "Button"));
-    WT_CHECK(WaitFor([&] { return IsWindowVisible(dialog) != FALSE; }));
-    TDriver::Settle();
-    WT_CHECK(!IsWindowVisible(progress) || !IsWindow(progress));
-    WT_EQ(SendMessageA(FindChildOfClass(dialog, "ListBox"), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(1));
-    WT_EQ(Text(FindChildOfClass(dialog, "Edit")), std::string("movie.zip"));
-    WT_CHECK(!FileExists(archive));
+      WT_CHECK(!IsWindowEnabled(session.Compose.Handle()));
+      WT_CHECK(Screenshot(progress, ScreenshotFolder() + "\\progress.png"));
+    });
     Click(FindChild(dialog, "キャンセル (&C)", "Button"));
     WT_CHECK(WaitGone(dialog));
   });

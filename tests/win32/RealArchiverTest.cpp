@@ -268,31 +268,14 @@ WT_TEST(RealProgressWindowAndCancel) {
   UseRealArchivers(scratch);
   const std::string file = scratch.MakeFile("大きな表.txt", Prose(96u << 20));
   const std::string module = CopyPlugin(scratch);
-  const std::string archive = TempFolder() + "大きな表.lzh";
-  DeleteFileA(archive.c_str());
   WritePrivateProfileStringA("Options", "ArchiveType", "0", IniOf(module).c_str());
   const std::vector<std::string> tempBefore = TempNames();
   TSession session(module);
   session.Choose([&] {
     const HWND dialog = WaitWindow(kZipCaption);
-    DropFiles(dialog, {file});
-    TDriver::Settle();
-    PostClick(FindChild(dialog, "添付(&T)", "Button"));
-    const HWND progress = WaitWindow("圧縮しています...");
-    const HWND bar = FindChildOfClass(progress, "msctls_progress32");
-    WT_ASSERT(bar != nullptr);
-    WT_CHECK(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) >= 100; }, 60000));
-    WT_CHECK(FindChild(progress, "大きな表.lzh", "Static") != nullptr);
-    WT_CHECK(FindChild(progress, "大きな表.txt", "Static") != nullptr);
-    WT_CHECK(Screenshot(progress, ScreenshotFolder() + "\\progress-real-lha.png"));
-    const LRESULT shown = SendMessageA(bar, PBM_GETPOS, 0, 0);
-    WT_CHECK(shown < 1000);  // still packing when cancelled
-    PostClick(FindChild(progress, "キャンセル", "Button"));
-    WT_CHECK(WaitFor([&] { return IsWindowVisible(dialog) != FALSE; }, 30000));
-    TDriver::Settle();
-    WT_EQ(SendMessageA(FindChildOfClass(dialog, "ListBox"), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(1));
-    WT_EQ(Text(FindChildOfClass(dialog, "Edit")), std::string("大きな表.lzh"));
-    WT_CHECK(!FileExists(archive));
+    AttachAndCancelHalfWay(dialog, file, "大きな表.txt", "大きな表.lzh", 100, [](HWND progress) {
+      WT_CHECK(Screenshot(progress, ScreenshotFolder() + "\\progress-real-lha.png"));
+    });
     WT_EQ(TempNames(), tempBefore);
     Click(FindChild(dialog, "キャンセル (&C)", "Button"));
     WT_CHECK(WaitGone(dialog));

@@ -185,6 +185,19 @@ WT_TEST(ProgramsOfEveryFamilyGiveBackEveryFile) {
   }
 }
 
+// A folder typed with its trailing backslash inside the quotes, as
+// Explorer's "copy as path" and many scripts give it: Windows hands the
+// program D:\out" for "D:\out\".
+WT_TEST(FolderWithATrailingBackslash) {
+  wintest::TScratch scratch;
+  const TTree tree = SampleTree();
+  const std::string program = MakeProgram(scratch, TFamily::Lha, tree);
+  const wintest::TChildRun run = RunProgram(scratch, program, "-y " + Quoted(scratch.Path("dest") + "\\"));
+  WT_CHECK(run.Finished);
+  WT_EQ(run.ExitCode, 0ul);
+  WT_CHECK(FilesUnder(scratch.Path("dest")) == tree);
+}
+
 // -y replaces what is there; without it (and without a window to ask in)
 // an existing file is kept, and the program says so by its exit status.
 WT_TEST(ExistingFilesAreReplacedOnlyWithYes) {

@@ -52,6 +52,13 @@ void ShowBox(const std::string& text, const std::string& title, UINT icon) {
   MessageBoxW(nullptr, wideText.c_str(), wideTitle.c_str(), MB_OK | icon | MB_SETFOREGROUND);
 }
 
+// A folder typed as "D:\out\" reaches us as D:\out" (the system reads \" as a
+// quote in the name); no folder name ends in a quote, so it is the slash.
+std::string FolderArgument(std::string folder) {
+  if (!folder.empty() && folder.back() == '"') folder.back() = '\\';
+  return folder;
+}
+
 std::string FileNamePart(const std::string& path) {
   const size_t at = path.find_last_of("/\\");
   return at == std::string::npos ? path : path.substr(at + 1);
@@ -77,8 +84,9 @@ int main() {
     else ShowBox(text, name, o.error.empty() ? MB_ICONINFORMATION : MB_ICONERROR);
     return o.error.empty() ? 0 : 2;
   }
-  if (!console && !o.yes) return sfx::RunWindow(self, o.destination);
-  const std::string destination = !o.destination.empty() ? o.destination : FolderPart(self);
+  const std::string folder = o.destination.empty() ? std::string() : FolderArgument(o.destination);
+  if (!console && !o.yes) return sfx::RunWindow(self, folder);
+  const std::string destination = !folder.empty() ? folder : FolderPart(self);
   const sfx::Outcome outcome = sfx::UnpackProgram(self, destination, o.yes, false);
   std::fflush(stdout);
   std::fflush(stderr);
