@@ -144,15 +144,14 @@ void Start(Session& s) {
     Focus(s.dialog, edit);
     return;
   }
+  // 解凍 is hidden, and ignored while unpacking: Enter does nothing then.
   for (int id : {int{kFolderLabel}, int{kFolderEdit}, int{kBrowse}, IDOK}) Show(s.dialog, id, false);
-  EnableWindow(GetDlgItem(s.dialog, IDOK), FALSE);
   Text label;
   label << "解凍先: ";
   SetText(GetDlgItem(s.dialog, kNameLabel), label.Utf8(s.folder.c_str()).Get());
   Show(s.dialog, kFileLabel, true);
   Show(s.dialog, kBar, true);
   SetWindowPos(GetDlgItem(s.dialog, IDCANCEL), nullptr, (kWidth - 75) / 2, 106, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  SendMessageA(s.dialog, DM_SETDEFID, IDCANCEL, 0);
   Focus(s.dialog, GetDlgItem(s.dialog, IDCANCEL));
   s.running = true;
   s.thread = CreateThread(nullptr, 0, &UnpackThread, &s, 0, nullptr);
