@@ -16,7 +16,7 @@ mode=${1:-smoke}
 build=${FUZZ_BUILD:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 smoke_runs=${FUZZ_SMOKE_RUNS:-3000}
-targets=${FUZZ_TARGETS:-"lha arj zip zip_repair tar cab rar rar_volumes cmdline wildcard ini sfx deflate inflate64"}
+targets=${FUZZ_TARGETS:-"lha arj zip zip_repair tar cab cab_set rar rar_volumes cmdline wildcard ini sfx deflate inflate64"}
 fixtures=../shared/fixtures/archives
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DVX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$build-configure.log" 2>&1 ||
@@ -28,7 +28,7 @@ cmake --build "$build" -j"${JOBS:-2}" --target fuzz_all > "$build-build.log" 2>&
 seeds="$build/seeds"
 rm -rf "$seeds"
 "$build/fuzz/fuzz_seeds" "$seeds"
-mkdir -p "$seeds"/{lha,rar,rar_volumes,cab,arj,zip,tar,deflate,inflate64}
+mkdir -p "$seeds"/{lha,rar,rar_volumes,cab,cab_set,arj,zip,tar,deflate,inflate64}
 if [ -d "$fixtures" ]; then
   # The 4.7 GB member is sound: testing it decodes all of it, every run.
   find "$fixtures/lha" -type f ! -name 'member-over-4gib*' -exec cp {} "$seeds/lha/" \;
@@ -51,6 +51,17 @@ printf '\014\001\000\377\000\000\000\001\000' | cat - "$work/b.bin" > "$seeds/de
 (cd "$work"
   if command -v gcab > /dev/null; then gcab -c "$OLDPWD/$seeds/cab/mszip.cab" a.txt b.bin -z > /dev/null 2>&1 || true
     gcab -c "$OLDPWD/$seeds/cab/stored.cab" a.txt > /dev/null 2>&1 || true; fi
+  # Sets of two cabinets (stored, MSZIP) with the split between them in
+  # front, opened from the first and from the last.
+  for method in none mszip; do
+    rm -f set*.cab
+    if [ "$(python3 "$OLDPWD/tests/arclib/mkcabset.py" set 2000 $method - a.txt b.bin 2> /dev/null)" = 2 ]; then
+      for from in 0 1; do
+        python3 -c 'import sys, struct; a, b = (open(p, "rb").read() for p in sys.argv[1:3]); open(sys.argv[3], "wb").write(struct.pack("<I", len(a) | int(sys.argv[4]) << 31) + a + b)' \
+          set1.cab set2.cab "$OLDPWD/$seeds/cab_set/$method-$from.bin" $from
+      done
+    fi
+  done
   if command -v arj > /dev/null; then arj a -m1 "$OLDPWD/$seeds/arj/m1.arj" a.txt b.bin > /dev/null 2>&1 || true
     arj a -m4 "$OLDPWD/$seeds/arj/m4.arj" a.txt > /dev/null 2>&1 || true; fi
   if command -v zip > /dev/null; then zip -q "$OLDPWD/$seeds/zip/deflate.zip" a.txt b.bin || true
