@@ -1,5 +1,5 @@
 // The self-extractor's search for the archive appended to its own program,
-// on any bytes as the program file.
+// on any bytes as the program file (an ELF or a PE image and what follows).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int fd = open(file.Posix().c_str(), O_RDONLY);
   if (fd < 0) return 0;
   uint64_t end = 0;
-  if (sfx::ElfImageEnd(fd, end)) {
+  if (sfx::ProgramImageEnd(fd, end)) {
     sfx::PayloadKind(fd, end);
     struct stat st;
     if (fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) >= end) {
