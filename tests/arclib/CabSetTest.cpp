@@ -163,6 +163,14 @@ TEST_F(CabSets, DamageInACabinetOfTheSetSucceedsOnlyWithCabextractsFiles) {
   for (size_t at = 0; at < 260; at += 3) places.push_back(at);
   for (size_t at = 300; at < sound.size(); at += sound.size() / 17) places.push_back(at);
   places.push_back(sound.size() - 1);
+  const auto topEntries = [&] {
+    std::set<std::string> top;
+    for (const auto& e : fs::directory_iterator(drive.Path())) top.insert(e.path().filename().string());
+    return top;
+  };
+  std::set<std::string> withDestination = topEntries();
+  const std::set<std::string> without = withDestination;
+  withDestination.insert("x");
   int failed = 0;
   for (size_t at : places) {
     std::string bytes = sound;
@@ -181,9 +189,8 @@ TEST_F(CabSets, DamageInACabinetOfTheSetSucceedsOnlyWithCabextractsFiles) {
       ++failed;
     }
     fs::remove_all(P("cx"));
-    std::set<std::string> top;
-    for (const auto& e : fs::directory_iterator(drive.Path())) top.insert(e.path().filename().string());
-    EXPECT_TRUE(top.size() == 4 || (top.size() == 5 && top.count("x") == 1)) << "byte " << at;
+    const std::set<std::string> top = topEntries();
+    EXPECT_TRUE(top == without || top == withDestination) << "byte " << at;
   }
   EXPECT_GT(failed, 0);
   drive.WriteFile("d/set6.cab", sound.substr(0, sound.size() / 2));
