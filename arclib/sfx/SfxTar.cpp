@@ -187,6 +187,15 @@ void ReadPax(const std::string& text, std::string& path, uint64_t& size, bool& h
   }
 }
 
+// Reads what is left of the stream: false when it breaks before its end.
+bool ReadToEnd(Stream& s) {
+  std::vector<uint8_t> rest(kChunk);
+  for (;;) {
+    const std::ptrdiff_t n = s.Read(rest.data(), rest.size());
+    if (n <= 0) return n == 0;
+  }
+}
+
 bool ReadBody(Stream& s, uint64_t size, std::string& text) {
   if (size > (1u << 24)) return false;
   std::vector<uint8_t> body(static_cast<size_t>((size + 511) / 512 * 512));
@@ -195,12 +204,8 @@ bool ReadBody(Stream& s, uint64_t size, std::string& text) {
   return true;
 }
 
-// Hands the members to out. False when the stream itself broke (damaged
-// data, cut short): brokenIn then names the member in whose data it broke,
-// or the archive (between members, or at the stream's end, where its CRC
-// is checked). Other faults are told to out.
-bool Walk(const Payload& a, Unpacker& out, std::string& brokenIn) {
-  auto s = Open(a);
+// Hands the members to out, and tells it every fault.
+void Walk(Stream& s, Unpacker& out) {
   std::vector<uint8_t> buffer(kChunk);
   std::string longName, paxPath;
   uint64_t paxSize = 0;
@@ -208,34 +213,27 @@ bool Walk(const Payload& a, Unpacker& out, std::string& brokenIn) {
   std::time_t paxTime = 0;
   for (;;) {
     uint8_t h[512];
-    if (!s->ReadExact(h, sizeof h)) {
+    if (!s.ReadExact(h, sizeof h)) {
       out.Fail("the archive", "cut short");
-      brokenIn = "the archive";
-      return false;
+      return;
     }
     if (std::all_of(h, h + 512, [](uint8_t c) { return c == 0; })) {
       // What follows the end mark is read too: a compressed stream's check
       // comes at its very end.
-      for (;;) {
-        const std::ptrdiff_t n = s->Read(buffer.data(), buffer.size());
-        if (n == 0) return true;
-        if (n < 0) break;
-      }
-      out.Fail("the archive", "damaged or cut short");
-      brokenIn = "the archive";
-      return false;
+      if (!ReadToEnd(s)) out.Fail("the archive", "damaged or cut short");
+      return;
     }
     if (!ChecksumOk(h)) {
       out.Fail("the archive", "damaged header");
-      return true;
+      return;
     }
     const char type = static_cast<char>(h[156]);
     uint64_t size = Number(h + 124, 12);
     if (type == 'L' || type == 'K' || type == 'x' || type == 'g') {  // long names, pax records
       std::string text;
-      if (!ReadBody(*s, size, text)) {
+      if (!ReadBody(s, size, text)) {
         out.Fail("the archive", "damaged header");
-        return true;
+        return;
       }
       if (type == 'L') longName = text.c_str();
       if (type == 'x') ReadPax(text, paxPath, paxSize, paxHasSize, paxTime, paxHasTime);
@@ -262,7 +260,7 @@ bool Walk(const Payload& a, Unpacker& out, std::string& brokenIn) {
     bool good = true;
     while (left > 0) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-      if (!s->ReadExact(buffer.data(), n)) {
+      if (!s.ReadExact(buffer.data(), n)) {
         good = false;
         break;
       }
@@ -273,11 +271,10 @@ bool Walk(const Payload& a, Unpacker& out, std::string& brokenIn) {
       left -= n;
     }
     if (writing) out.End(good, "cut short");
-    if (out.Stopped()) return true;
+    if (out.Stopped()) return;
     if (!good) {
       if (!writing) out.Fail(name, "cut short");
-      brokenIn = name;
-      return false;
+      return;
     }
   }
 }
@@ -288,18 +285,15 @@ void UnpackTar(const Payload& a, Unpacker& out) {
   uint8_t head[2] = {};
   a.ReadAt(0, head, sizeof head);
   const bool compressed = (head[0] == 0x1F && head[1] == 0x8B) || (head[0] == 'B' && head[1] == 'Z');
-  std::string brokenIn;
-  if (compressed) {
-    // Read through once, writing nothing: a compressed stream's CRC is
-    // checked only at its end, and a damaged or cut one must leave no file.
-    Unpacker dry(std::string(), false, false);
-    dry.CountOnly();
-    if (!Walk(a, dry, brokenIn)) {
-      out.Fail(brokenIn, "damaged or cut short");
-      return;
-    }
+  // A compressed stream is read through once, writing nothing: its CRC is
+  // checked only at its end, and a damaged or cut one must leave no file.
+  // Not by following the tar: a header the damage garbled would end that
+  // walk long before the CRC.
+  if (compressed && !ReadToEnd(*Open(a))) {
+    out.Fail("the archive", "damaged or cut short");
+    return;
   }
-  Walk(a, out, brokenIn);
+  Walk(*Open(a), out);
 }
 
 }  // namespace sfx

@@ -117,6 +117,32 @@ std::string RandomBytes(size_t size, unsigned seed) {
   return s;
 }
 
+std::string DamagedUnderSoundCrc(const std::string& tar, const std::string& member, const std::string& compress,
+                                 const std::string& work) {
+  const auto compressed = [&](const std::string& bytes) {
+    WriteTree(work, {{"in.tar", bytes}});
+    const ToolResult r = Tool("cd " + Sh(work) + " && " + compress + " < in.tar > out.z");
+    EXPECT_EQ(r.status, 0) << compress << "\n" << r.output;
+    return ReadFileBytes(work + "/out.z");
+  };
+  const size_t data = tar.find(member.substr(0, 64));
+  const size_t nextHeader = data + (member.size() + 511) / 512 * 512;
+  EXPECT_TRUE(data != std::string::npos && nextHeader < tar.size()) << "the member and a header after it";
+  if (data == std::string::npos || nextHeader >= tar.size()) return std::string();
+  std::string damaged = tar;
+  damaged[data + member.size() / 2] ^= 0x20;
+  damaged[nextHeader] ^= 0x20;  // its checksum no longer fits
+  const std::string sound = compressed(tar);
+  std::string out = compressed(damaged);
+  if (out.compare(0, 2, "\x1f\x8b") == 0) {
+    out.replace(out.size() - 8, 4, sound, sound.size() - 8, 4);  // gzip trailer: CRC-32, then the length
+  } else {
+    EXPECT_EQ(out.compare(0, 3, "BZh"), 0) << compress;
+    out.replace(10, 4, sound, 10, 4);  // the first block's CRC, after its 6-byte magic
+  }
+  return out;
+}
+
 std::string NumberedText(size_t size, const std::string& line) {
   std::string s;
   s.reserve(size);

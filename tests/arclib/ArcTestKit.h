@@ -68,6 +68,14 @@ std::string RandomBytes(size_t size, unsigned seed);
 // Text that compresses well but not to nothing: numbered lines.
 std::string NumberedText(size_t size, const std::string& line = "line ");
 
+// What a flipped byte can make of a gzip or bzip2 tar: `tar` with one byte
+// of a member's data (given whole, as `member`) changed and the header after
+// it garbled, compressed by `compress` ("gzip -nc", "bzip2 -c": one block)
+// yet carrying the CRC of the sound tar, so that it decompresses whole and
+// only the check at the stream's end fails. `work`: a folder for the files.
+std::string DamagedUnderSoundCrc(const std::string& tar, const std::string& member, const std::string& compress,
+                                 const std::string& work);
+
 // Sets an environment variable while it lives, then puts back what was
 // there (or unsets it).
 class ScopedEnv {

@@ -300,6 +300,26 @@ TEST_F(SfxStub, ReadsArchivesOtherProgramsMadeAndRefusesDamagedOnes) {
   }
 }
 
+// Damage that garbles a tar header after the damaged member: the check of
+// the compressed stream must not end at that header, long before the CRC
+// at the stream's end, and let the member before it be written.
+TEST_F(SfxStub, DamageThatGarblesAHeaderLeavesNoFileBehind) {
+  ASSERT_EQ(Tool("tar cf " + Sh(P("t.tar")) + " -C " + Sh(P("src")) + " .").status, 0);
+  const std::string tar = drive.ReadFile("t.tar");
+  const std::string random = arctest::SampleTree().at("data/random.bin");
+  for (const auto& [compress, test] : {std::pair{"gzip -nc", "gzip -t"}, std::pair{"bzip2 -c", "bzip2 -t"}}) {
+    SCOPED_TRACE(compress);
+    drive.WriteFile("x.z", arctest::DamagedUnderSoundCrc(tar, random, compress, P("work")));
+    ASSERT_NE(Tool(std::string(test) + " " + Sh(P("x.z"))).status, 0) << "the fixture is damaged";
+    drive.WriteFile("x.EXE", Stub("kmtarsef.exe") + drive.ReadFile("x.z"));
+    FreshRun();
+    const auto run = RunProgram("x.EXE");
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("not extracted: the archive (damaged or cut short)"), std::string::npos) << run.output;
+    EXPECT_EQ(arctest::ListDir(P("run")), std::vector<std::string>{}) << run.output;
+  }
+}
+
 // LHA archives of other programs beside the project (they are not part of
 // it): a Unix symbolic link is skipped and said so, never made into a
 // folder named "link|target"; the files around it unpack as lhasa unpacks

@@ -111,6 +111,24 @@ INSTANTIATE_TEST_SUITE_P(
         LayerCase{"zstd_checksum_flipped", "zstd -q -c t.tar > a.arc && flip a.arc -2", "zstd -q -t a.arc", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Damage that garbles a tar header after the damaged member, the CRC
+// telling only at the stream's end: found before anything is written.
+TEST_F(TarReading, DamageThatGarblesAHeaderIsFoundBeforeAnythingIsWritten) {
+  Shell("tar cf t.tar -C src .");
+  const std::string sound = drive.ReadFile("t.tar");
+  const std::string random = arctest::SampleTree().at("data/random.bin");
+  for (const char* compress : {"gzip -nc", "bzip2 -c"}) {
+    SCOPED_TRACE(compress);
+    drive.WriteFile("a.arc", arctest::DamagedUnderSoundCrc(sound, random, compress, P("work")));
+    fs::remove_all(P("x"));
+    const auto x = Call(tar, "x -f \"C:\\a.arc\" -o \"C:\\x\\\"");
+    EXPECT_GE(x.code, 0x8000) << x.output;
+    EXPECT_NE(x.output.find("data is damaged"), std::string::npos) << x.output;
+    EXPECT_TRUE(!fs::exists(P("x")) || arctest::ReadTree(P("x")).empty()) << "files written from a damaged archive";
+    EXPECT_FALSE(check("C:\\a.arc", CHECKARCHIVE_FULLCRC));
+  }
+}
+
 }  // namespace
 
 namespace {
