@@ -138,7 +138,8 @@ recipient = re.search(r"^  自己解凍ファイルを受け取った人には.*
 if not recipient:
     problems.append("readme.txt does not say what the recipient of a self-extracting file sees")
 else:
-    for needed in ["-y", "/?", "--help", "終了コード 0"]:
+    for needed in ["参照...", "解凍", "キャンセル", "すべてはい", "すべていいえ", "開く", "エラー", "-y", "/?", "--help",
+                   "終了コード 0"]:
         if needed not in recipient.group(0):
             problems.append(f"readme.txt's part on the recipient does not name {needed!r}")
 

@@ -31,7 +31,7 @@ std::string UsageText(const std::string& program, bool windowsStyle) {
          "  -y, --yes   replace existing files without asking\n" +
          (windowsStyle ? "  /?, --help  show this help and unpack nothing\n"
                        : "  -h, --help  show this help and unpack nothing\n") +
-         (windowsStyle ? "Without -y an existing file is kept, never replaced.\n"
+         (windowsStyle ? "Without -y you are asked before an existing file is replaced.\n"
                        : "An existing file is replaced only when you answer y (or A for all) to the\n"
                          "question; when standard input is no terminal, the answer is no.\n");
 }

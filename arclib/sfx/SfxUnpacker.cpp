@@ -63,6 +63,11 @@ bool Unpacker::MayReplace(const std::string& name) {
       case Progress::Answer::NoToAll: answerForAll_ = 0; return false;
     }
   }
+#ifdef _WIN32
+  // A Windows stub asks in its window (through the progress), never on a
+  // terminal: its code would only make the stub larger.
+  return false;
+#else
   if (!interactive_) return false;
   for (;;) {
     std::fputs((name + " exists. Replace it? [y]es, [n]o, [A]ll, [N]one: ").c_str(), stdout);
@@ -81,6 +86,7 @@ bool Unpacker::MayReplace(const std::string& name) {
       default: break;
     }
   }
+#endif
 }
 
 bool Unpacker::Begin(const std::string& member, bool directory, std::time_t mtime, unsigned mode, uint64_t size) {

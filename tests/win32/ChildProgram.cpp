@@ -7,7 +7,8 @@
 
 namespace wintest {
 
-TChildRun RunToEnd(const std::string& CommandLine, const std::string& LogPath, DWORD DeadlineMs) {
+TChildRun RunToEnd(const std::string& CommandLine, const std::string& LogPath, DWORD DeadlineMs,
+                   const std::function<void(DWORD ProcessId)>& WhileRunning) {
   TChildRun run;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE out = CreateFileA(LogPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -24,6 +25,17 @@ TChildRun RunToEnd(const std::string& CommandLine, const std::string& LogPath, D
   const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
   CloseHandle(out);
   WT_ASSERT(started);
+  if (WhileRunning) {
+    try {
+      WhileRunning(pi.dwProcessId);
+    } catch (...) {
+      TerminateProcess(pi.hProcess, 99);
+      WaitForSingleObject(pi.hProcess, 10000);
+      CloseHandle(pi.hProcess);
+      CloseHandle(pi.hThread);
+      throw;
+    }
+  }
   if (WaitForSingleObject(pi.hProcess, DeadlineMs) == WAIT_OBJECT_0) {
     run.Finished = true;
     GetExitCodeProcess(pi.hProcess, &run.ExitCode);

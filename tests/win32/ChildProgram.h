@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,8 +20,11 @@ struct TChildRun {
 
 // Runs CommandLine (the program quoted as needed) with its output in
 // LogPath and waits up to DeadlineMs for its end. A program that does not
-// end is stopped and said so; a non-zero exit prints its output.
-TChildRun RunToEnd(const std::string& CommandLine, const std::string& LogPath, DWORD DeadlineMs);
+// end is stopped and said so; a non-zero exit prints its output. While it
+// runs, WhileRunning (when given) is called with its process id, to answer
+// its windows; a failed assertion there stops the program.
+TChildRun RunToEnd(const std::string& CommandLine, const std::string& LogPath, DWORD DeadlineMs,
+                   const std::function<void(DWORD ProcessId)>& WhileRunning = nullptr);
 
 // Every file under Folder, temporary ones included: code page 932 name
 // relative to Folder ('\\') -> content. Empty when Folder does not exist.

@@ -3,7 +3,8 @@
 // runs them: `PROGRAM -y FOLDER` gives back every file byte for byte
 // (Japanese names, sub-folders, names with a 0x5C trail byte) and exits 0;
 // a damaged archive exits non-zero and leaves no file behind; without -y an
-// existing file is kept; names Windows would read otherwise are refused.
+// existing file is replaced only as the user answers the replace question;
+// names Windows would read otherwise are refused.
 #include <windows.h>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "UiDriver.h"
 #include "TestEnv.h"
 #include "WinTest.h"
 
@@ -198,21 +200,82 @@ WT_TEST(FolderWithATrailingBackslash) {
   WT_CHECK(FilesUnder(scratch.Path("dest")) == tree);
 }
 
-// -y replaces what is there; without it (and without a window to ask in)
-// an existing file is kept, and the program says so by its exit status.
-WT_TEST(ExistingFilesAreReplacedOnlyWithYes) {
-  for (TFamily family : {TFamily::Zip, TFamily::Lha}) {
-    std::printf("  %s\n", NameOf(family));
+namespace {
+
+const char kQuestion[] = "上書きの確認";
+const char kYes[] = "はい(&Y)", kNo[] = "いいえ(&N)", kYesToAll[] = "すべてはい(&A)", kNoToAll[] = "すべていいえ(&L)";
+
+struct TQuestionFind {
+  DWORD Process;
+  HWND Found;
+};
+
+BOOL CALLBACK FindQuestion(HWND Window, LPARAM Param) {
+  auto* find = reinterpret_cast<TQuestionFind*>(Param);
+  DWORD process = 0;
+  GetWindowThreadProcessId(Window, &process);
+  if (process != find->Process || !IsWindowVisible(Window) || wintest::Text(Window) != kQuestion) return TRUE;
+  find->Found = Window;
+  return FALSE;
+}
+
+// Answers the replace question of the program running as Process (the
+// driver reads the windows of its own process only); the name asked about.
+std::string AnswerQuestion(DWORD Process, const char* Button) {
+  TQuestionFind find{Process, nullptr};
+  const bool asked = wintest::WaitFor([&] {
+    EnumWindows(&FindQuestion, reinterpret_cast<LPARAM>(&find));
+    return find.Found != nullptr;
+  });
+  WT_ASSERT(asked);
+  HWND button = wintest::FindChild(find.Found, Button, "Button");
+  WT_ASSERT(button != nullptr);
+  const std::string text = wintest::Text(GetDlgItem(find.Found, 0xFFFF));
+  wintest::PostClick(button);
+  WT_ASSERT(wintest::WaitGone(find.Found));
+  return text.substr(text.rfind('\n') + 1);
+}
+
+}  // namespace
+
+// Without -y, from a console or a script as much as from a double-click,
+// an existing file is replaced only as the user answers the window's
+// question; すべて answers ask no more. -y then replaces without a word.
+WT_TEST(ExistingFilesAreReplacedAsAnsweredOrWithYes) {
+  const struct {
+    TFamily family;
+    std::vector<const char*> answers;
+    std::vector<bool> replaced;  // a.txt, 表\十.txt
+    unsigned long exitCode;
+  } cases[] = {
+      {TFamily::Zip, {kNo, kNo}, {false, false}, 1},
+      {TFamily::Lha, {kYes, kNo}, {true, false}, 1},
+      {TFamily::Cab, {kYesToAll}, {true, true}, 0},
+      {TFamily::Tgz, {kNoToAll}, {false, false}, 1},
+  };
+  const char* const existing[] = {"a.txt", "表\\十.txt"};
+  for (const auto& c : cases) {
+    std::printf("  %s, %zu answer(s)\n", NameOf(c.family), c.answers.size());
     wintest::TScratch scratch;
     const TTree tree = SampleTree();
-    const std::string program = MakeProgram(scratch, family, tree);
-    WriteTree(scratch, "dest", {{"a.txt", "mine"}});
-    const wintest::TChildRun kept = RunProgram(scratch, program, Quoted(scratch.Path("dest")));
-    WT_CHECK(kept.Finished);
-    WT_EQ(kept.ExitCode, 1ul);
-    WT_EQ(wintest::ReadFileBytes(scratch.Path("dest\\a.txt")), std::string("mine"));
-    WT_EQ(wintest::ReadFileBytes(scratch.Path("dest\\表\\十.txt")), tree.at("表\\十.txt"));
+    const std::string program = MakeProgram(scratch, c.family, tree);
+    WriteTree(scratch, "dest", {{existing[0], "mine"}, {existing[1], "mine too"}});
+    std::vector<std::string> asked;
+    const wintest::TChildRun run = wintest::RunToEnd(Quoted(program) + " " + Quoted(scratch.Path("dest")),
+                                                     scratch.Path("run.log"), kRunMs, [&](DWORD process) {
+                                                       for (const char* answer : c.answers)
+                                                         asked.push_back(AnswerQuestion(process, answer));
+                                                     });
+    WT_CHECK(run.Finished);  // no question beyond the answers
+    WT_EQ(run.ExitCode, c.exitCode);
+    WT_EQ(asked, (std::vector<std::string>(existing, existing + c.answers.size())));
+    TTree expected = tree;
+    if (!c.replaced[0]) expected[existing[0]] = "mine";
+    if (!c.replaced[1]) expected[existing[1]] = "mine too";
+    WT_CHECK(FilesUnder(scratch.Path("dest")) == expected);
+
     const wintest::TChildRun replaced = RunProgram(scratch, program, "-y " + Quoted(scratch.Path("dest")));
+    WT_CHECK(replaced.Finished);
     WT_EQ(replaced.ExitCode, 0ul);
     WT_CHECK(FilesUnder(scratch.Path("dest")) == tree);
   }

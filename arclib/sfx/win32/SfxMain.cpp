@@ -4,10 +4,11 @@
 //
 // Where the user is told things: the console it was started from (a
 // command prompt, or the standard handles its starter gave it, as a test
-// or a script does), else its window (SfxWindow.h), which asks before it
-// replaces a file. With -y and no console it says nothing: the exit status
-// tells a script the outcome. On a console an existing file is kept unless
-// -y is given.
+// or a script does), else its window (SfxWindow.h). With -y and no console
+// it says nothing: the exit status tells a script the outcome. Without -y
+// an existing file is replaced only when the user says so in the window's
+// question, console or not (on a console the question would race the
+// command prompt for the keys: cmd does not wait for a GUI program).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -19,6 +20,7 @@
 #include "os/win32/Wide.h"
 #include "sfx/SfxRun.h"
 #include "sfx/win32/SfxWindow.h"
+#include "sfx/win32/SfxWindowParts.h"
 
 namespace {
 
@@ -69,6 +71,14 @@ std::string FolderPart(const std::string& path) {
   return at == std::string::npos ? "." : path.substr(0, at);
 }
 
+// On a console, nothing of the window but its replace question.
+class AskInTheWindow final : public sfx::Progress {
+ public:
+  void FileStarted(const std::string&, uint64_t) override {}
+  bool FileProgress(uint64_t) override { return true; }
+  Answer AskReplace(const std::string& name) override { return sfx::window::AskReplace(nullptr, name.c_str()); }
+};
+
 }  // namespace
 
 int main() {
@@ -87,7 +97,8 @@ int main() {
   const std::string folder = o.destination.empty() ? std::string() : FolderArgument(o.destination);
   if (!console && !o.yes) return sfx::RunWindow(self, folder);
   const std::string destination = !folder.empty() ? folder : FolderPart(self);
-  const sfx::Outcome outcome = sfx::UnpackProgram(self, destination, o.yes, false);
+  AskInTheWindow ask;
+  const sfx::Outcome outcome = sfx::UnpackProgram(self, destination, o.yes, false, &ask);
   std::fflush(stdout);
   std::fflush(stderr);
   return outcome.status;
