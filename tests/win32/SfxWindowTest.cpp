@@ -297,7 +297,8 @@ WT_TEST(CancelHalfWayDropsTheFileUnderWay) {
 
 // A byte flipped in the one member's data, or the program cut in the
 // middle of it: an error box that names the member (or the archive, when
-// the cut took the directory) and the reason; no file, no temporary copy.
+// the cut took the directory or the damage is in a compressed tar) and the
+// reason; no file, no temporary copy.
 WT_TEST(DamagedArchivesGetAnErrorBoxAndLeaveNothing) {
   const TTree tree = {{"only.txt", sfxtest::Noise(5000, 3) + std::string(60000, 'x') + sfxtest::Noise(5000, 4)}};
   const struct {
@@ -309,13 +310,13 @@ WT_TEST(DamagedArchivesGetAnErrorBoxAndLeaveNothing) {
       {TFamily::Zip, false, "only.txt: ", "壊れています"},
       {TFamily::Lha, false, "only.txt: ", "壊れています"},
       {TFamily::Cab, false, "only.txt: ", "壊れています"},
-      // gzip's CRC covers the whole stream: damage that still decodes is
-      // found only at its end, where no member can be named.
+      // A compressed tar is checked whole, to its last CRC, before any
+      // member is written: its damage is the archive's.
       {TFamily::Tgz, false, "書庫: ", "壊れているか途中で切れています"},
       {TFamily::Zip, true, "書庫: ", "ZIP の中央ディレクトリがありません"},
       {TFamily::Lha, true, "only.txt: ", "壊れています"},
       {TFamily::Cab, true, "only.txt: ", "途中で切れています"},
-      {TFamily::Tgz, true, "only.txt: ", "壊れているか途中で切れています"},
+      {TFamily::Tgz, true, "書庫: ", "壊れているか途中で切れています"},
   };
   bool shot = false;
   for (const auto& c : cases) {
