@@ -12,19 +12,6 @@ namespace {
 
 typedef int(WINAPI* TCommand)(HWND, LPCSTR, LPSTR, DWORD);
 
-void ReadTree(const std::string& Folder, const std::string& Prefix, TTree& Tree) {
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((Folder + "\\*").c_str(), &data);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = data.cFileName;
-    if (name == "." || name == "..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ReadTree(Folder + "\\" + name, Prefix + name + "\\", Tree);
-    else Tree[Prefix + name] = wintest::ReadFileBytes(Folder + "\\" + name);
-  } while (FindNextFileA(h, &data));
-  FindClose(h);
-}
-
 // One of our archiver libraries from the build's bin folder, beside the stubs.
 class TLibrary {
  public:
@@ -84,18 +71,6 @@ void WriteTree(wintest::TScratch& Scratch, const std::string& Root, const TTree&
   }
 }
 
-TTree TreeOf(const std::string& Folder) {
-  TTree tree;
-  ReadTree(Folder, "", tree);
-  return tree;
-}
-
-std::vector<std::string> Names(const TTree& Tree) {
-  std::vector<std::string> out;
-  for (const auto& entry : Tree) out.push_back(entry.first);
-  return out;
-}
-
 void WriteBytes(const std::string& Path, const std::string& Bytes) {
   HANDLE file = CreateFileA(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   WT_ASSERT(file != INVALID_HANDLE_VALUE);
@@ -113,6 +88,7 @@ const char* NameOf(TFamily Family) {
     case TFamily::Lha: return "LHA";
     case TFamily::Cab: return "CAB";
     case TFamily::Tgz: return "tgz";
+    case TFamily::Tbz: return "tar.bz2";
   }
   return "?";
 }
@@ -122,7 +98,8 @@ const char* StubOf(TFamily Family) {
     case TFamily::Zip: return "sfx32gui.dat";
     case TFamily::Lha: return "lhasfx.dat";
     case TFamily::Cab: return "cabsfx.dat";
-    case TFamily::Tgz: return "kmtarsef.exe";
+    case TFamily::Tgz:
+    case TFamily::Tbz: return "kmtarsef.exe";
   }
   return "?";
 }
@@ -156,10 +133,13 @@ std::string MakeProgram(wintest::TScratch& Scratch, TFamily Family, const TTree&
       WT_ASSERT(cab.Run("Cab", "-f  " + Quoted(archive) + " " + sfx + " ") == 0);
       break;
     }
-    case TFamily::Tgz: {
+    case TFamily::Tgz:
+    case TFamily::Tbz: {
       TLibrary tar("tar32.dll");
-      const std::string archive = Scratch.Path("out\\a.tgz");
-      WT_ASSERT(tar.Run("Tar", "c --use-directory=1 -z  -f " + Quoted(archive) + " -o " + src + FileList(Tree) + " ") == 0);
+      const bool gzip = Family == TFamily::Tgz;
+      const std::string archive = Scratch.Path(gzip ? "out\\a.tgz" : "out\\a.bz2");
+      WT_ASSERT(tar.Run("Tar", std::string("c --use-directory=1 ") + (gzip ? "-z" : "-B") + "  -f " + Quoted(archive) +
+                                   " -o " + src + FileList(Tree) + " ") == 0);
       WriteBytes(program, Stub("kmtarsef.exe") + wintest::ReadFileBytes(archive));
       break;
     }

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ChildProgram.h"
 #include "TestEnv.h"
 
 namespace sfxtest {
 
-using TTree = std::map<std::string, std::string>;  // code page 932 name ('\\') -> content
+using TTree = wintest::TFileTree;  // code page 932 name ('\\') -> content
 
 // Bytes that do not compress.
 std::string Noise(size_t Size, unsigned Seed);
@@ -21,17 +22,15 @@ std::string Noise(size_t Size, unsigned Seed);
 TTree SampleTree();
 
 void WriteTree(wintest::TScratch& Scratch, const std::string& Root, const TTree& Tree);
-// Every file under Folder (names relative, '\\'), temporary files included.
-TTree TreeOf(const std::string& Folder);
-std::vector<std::string> Names(const TTree& Tree);
 void WriteBytes(const std::string& Path, const std::string& Bytes);
 // A stub from the build's bin folder.
 std::string Stub(const std::string& Name);
 
-enum class TFamily { Zip, Lha, Cab, Tgz };
+enum class TFamily { Zip, Lha, Cab, Tgz, Tbz };
 const char* NameOf(TFamily Family);
 // The stub the family's programs begin with.
 const char* StubOf(TFamily Family);
+// One of each stub's programs (a tar.bz2 one is a kmtarsef.exe program too).
 inline constexpr TFamily kFamilies[] = {TFamily::Zip, TFamily::Lha, TFamily::Cab, TFamily::Tgz};
 
 // The self-extracting program of Tree (packed from the scratch's folder

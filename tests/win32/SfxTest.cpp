@@ -12,162 +12,36 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "SfxPrograms.h"
 #include "UiDriver.h"
 #include "TestEnv.h"
 #include "WinTest.h"
 
 namespace {
 
-using TTree = wintest::TFileTree;  // code page 932 name ('\\') -> content
+using sfxtest::MakeProgram;
+using sfxtest::NameOf;
+using sfxtest::Noise;
+using sfxtest::SampleTree;
+using sfxtest::Stub;
+using sfxtest::StubOf;
+using sfxtest::TFamily;
+using sfxtest::TTree;
+using sfxtest::WriteBytes;
+using sfxtest::WriteTree;
 using wintest::FilesUnder;
 using wintest::NamesOf;
-typedef int(WINAPI* TCommand)(HWND, LPCSTR, LPSTR, DWORD);
 
 constexpr DWORD kRunMs = 60000;
 
-std::string Noise(size_t Size, unsigned Seed) {
-  std::string out(Size, '\0');
-  for (char& c : out) {
-    Seed = Seed * 1103515245u + 12345u;
-    c = static_cast<char>(Seed >> 16);
-  }
-  return out;
-}
-
-// Text and noise over several deflate and CAB blocks, the two 0x5C trail
-// bytes of 表 and 十, folders two deep, an empty file.
-TTree SampleTree() {
-  std::string text;
-  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " of the letter\r\n";
-  return {{"a.txt", "hello\r\n"},
-          {"表\\十.txt", "ソ能表"},
-          {"日本語\\深い\\データ.bin", text + Noise(100000, 7) + text},
-          {"empty.txt", ""}};
-}
-
-void WriteTree(wintest::TScratch& Scratch, const std::string& Root, const TTree& Tree) {
-  Scratch.MakeFolder(Root);
-  for (const auto& [name, content] : Tree) {
-    for (size_t at = name.find('\\'); at != std::string::npos; at = name.find('\\', at + 1))
-      Scratch.MakeFolder(Root + "\\" + name.substr(0, at));
-    Scratch.MakeFile(Root + "\\" + name, content);
-  }
-}
-
-// One of our archiver libraries from the build's bin folder, beside the stubs.
-class TLibrary {
- public:
-  explicit TLibrary(const std::string& Name) : FModule(LoadLibraryA((wintest::BinFolder() + "\\" + Name).c_str())) {
-    WT_ASSERT(FModule != nullptr);
-  }
-  ~TLibrary() { FreeLibrary(FModule); }
-  TLibrary(const TLibrary&) = delete;
-  TLibrary& operator=(const TLibrary&) = delete;
-  int Run(const char* Entry, const std::string& Line) {
-    const auto command = reinterpret_cast<TCommand>(reinterpret_cast<void*>(GetProcAddress(FModule, Entry)));
-    WT_ASSERT(command != nullptr);
-    std::string output(8192, '\0');
-    const int code = command(nullptr, Line.c_str(), output.data(), static_cast<DWORD>(output.size()));
-    if (code != 0) std::printf("%s %s: %d\n%s\n", Entry, Line.c_str(), code, output.c_str());
-    return code;
-  }
-
- private:
-  HMODULE FModule;
-};
-
 std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
-
-std::string FileList(const TTree& Tree) {
-  std::string out;
-  for (const auto& entry : Tree) out += " " + Quoted(entry.first);
-  return out;
-}
-
-void WriteBytes(const std::string& Path, const std::string& Bytes) {
-  HANDLE file = CreateFileA(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  WT_ASSERT(file != INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  WT_ASSERT(written == Bytes.size());
-}
-
-std::string Stub(const std::string& Name) { return wintest::ReadFileBytes(wintest::BinFolder() + "\\" + Name); }
-
-// The self-extracting program of Tree in each family, made as the module
-// and the libraries make them; its path.
-enum class TFamily { Zip, Lha, Cab, Tgz, Tbz };
-// The stub each family's programs begin with.
-const char* StubOf(TFamily Family) {
-  switch (Family) {
-    case TFamily::Zip: return "sfx32gui.dat";
-    case TFamily::Lha: return "lhasfx.dat";
-    case TFamily::Cab: return "cabsfx.dat";
-    case TFamily::Tgz:
-    case TFamily::Tbz: return "kmtarsef.exe";
-  }
-  return "?";
-}
-const char* NameOf(TFamily Family) {
-  switch (Family) {
-    case TFamily::Zip: return "ZIP";
-    case TFamily::Lha: return "LHA";
-    case TFamily::Cab: return "CAB";
-    case TFamily::Tgz: return "tgz";
-    case TFamily::Tbz: return "tar.bz2";
-  }
-  return "?";
-}
-
-std::string MakeProgram(wintest::TScratch& Scratch, TFamily Family, const TTree& Tree) {
-  WriteTree(Scratch, "src", Tree);
-  Scratch.MakeFolder("out");
-  const std::string src = Quoted(Scratch.Path("src") + "\\");
-  switch (Family) {
-    case TFamily::Zip: {
-      TLibrary zip("ZIP32J.DLL");
-      const std::string archive = Scratch.Path("out\\a.zip"), program = Scratch.Path("out\\a.exe");
-      WT_ASSERT(zip.Run("Zip", " -D  " + Quoted(archive) + " " + src + FileList(Tree) + " ") == 0);
-      WriteBytes(program, Stub("sfx32gui.dat") + wintest::ReadFileBytes(archive));
-      WT_ASSERT(zip.Run("Zip", "-A " + program) == 0);
-      return program;
-    }
-    case TFamily::Lha: {
-      TLibrary unlha("UNLHA32.DLL");
-      const std::string archive = Scratch.Path("out\\a.lzh");
-      WT_ASSERT(unlha.Run("Unlha", "a -+ -x1 -gw3  " + Quoted(archive) + " " + src + FileList(Tree) + " ") == 0);
-      Scratch.MakeFolder("sfx");
-      WT_ASSERT(unlha.Run("Unlha", "s -+ -gw3  " + Quoted(archive) + " " + Quoted(Scratch.Path("sfx") + "\\") + " ") == 0);
-      return Scratch.Path("sfx\\a.exe");
-    }
-    case TFamily::Cab: {
-      TLibrary cab("CAB32.DLL");
-      const std::string archive = Scratch.Path("out\\a.cab");
-      WT_ASSERT(cab.Run("Cab", "-a  " + Quoted(archive) + " " + src + FileList(Tree) + " ") == 0);
-      Scratch.MakeFolder("sfx");
-      WT_ASSERT(cab.Run("Cab", "-f  " + Quoted(archive) + " " + Quoted(Scratch.Path("sfx") + "\\") + " ") == 0);
-      return Scratch.Path("sfx\\a.exe");
-    }
-    case TFamily::Tgz:
-    case TFamily::Tbz: {
-      TLibrary tar("tar32.dll");
-      const bool gzip = Family == TFamily::Tgz;
-      const std::string archive = Scratch.Path(gzip ? "out\\a.tgz" : "out\\a.bz2"), program = Scratch.Path("out\\a.exe");
-      WT_ASSERT(tar.Run("Tar", std::string("c --use-directory=1 ") + (gzip ? "-z" : "-B") + "  -f " + Quoted(archive) +
-                                   " -o " + src + FileList(Tree) + " ") == 0);
-      WriteBytes(program, Stub("kmtarsef.exe") + wintest::ReadFileBytes(archive));
-      return program;
-    }
-  }
-  return std::string();
-}
 
 // Runs a program as a script does, with its output in a file of the scratch.
 wintest::TChildRun RunProgram(wintest::TScratch& Scratch, const std::string& Program, const std::string& Arguments) {
   return wintest::RunToEnd(Quoted(Program) + " " + Arguments, Scratch.Path("run.log"), kRunMs);
 }
 
+// Every family, with tar.bz2 beside tgz behind kmtarsef.exe.
 const TFamily kFamilies[] = {TFamily::Zip, TFamily::Lha, TFamily::Cab, TFamily::Tgz, TFamily::Tbz};
 
 }  // namespace

@@ -51,7 +51,7 @@ int RunDriven(const std::string& Program, const std::string& Folder, std::functi
 
 // The files the window unpacked beside the program.
 TTree Unpacked(const std::string& Folder) {
-  TTree tree = sfxtest::TreeOf(Folder);
+  TTree tree = wintest::FilesUnder(Folder);
   tree.erase("a.exe");
   return tree;
 }
@@ -122,7 +122,7 @@ WT_TEST(UnpacksIntoTheFolderThatHoldsTheProgram) {
     WT_EQ(status, 0);
     WT_CHECK(Contains(done.Text, "4 個のファイルを次のフォルダに解凍しました。\r\n" + scratch.Path("sfx")));
     WT_CHECK(Contains(done.Text, "開きますか"));
-    WT_EQ(sfxtest::Names(Unpacked(scratch.Path("sfx"))), sfxtest::Names(tree));
+    WT_EQ(wintest::NamesOf(Unpacked(scratch.Path("sfx"))), wintest::NamesOf(tree));
     WT_CHECK(Unpacked(scratch.Path("sfx")) == tree);
   }
 }
@@ -156,8 +156,8 @@ WT_TEST(UnpacksIntoAFolderPickedOrTyped) {
       WT_CHECK(Contains(done.Text, "次のフォルダに解凍しました。\r\n" + chosen));
     });
     WT_EQ(status, 0);
-    WT_CHECK(sfxtest::TreeOf(chosen) == tree);
-    WT_EQ(sfxtest::Names(Unpacked(scratch.Path("sfx"))), std::vector<std::string>{});
+    WT_CHECK(wintest::FilesUnder(chosen) == tree);
+    WT_EQ(wintest::NamesOf(Unpacked(scratch.Path("sfx"))), std::vector<std::string>{});
   }
 }
 
@@ -290,7 +290,7 @@ WT_TEST(CancelHalfWayDropsTheFileUnderWay) {
     CloseHandle(TBarHold::Release);
     WT_EQ(status, 1);
     WT_CHECK(Contains(done.Text, "解凍を中止しました。\r\n1 個のファイルを次のフォルダに解凍しました。"));
-    WT_EQ(sfxtest::Names(Unpacked(scratch.Path("sfx"))), std::vector<std::string>{"a.txt"});
+    WT_EQ(wintest::NamesOf(Unpacked(scratch.Path("sfx"))), std::vector<std::string>{"a.txt"});
     WT_CHECK(Unpacked(scratch.Path("sfx")) == TTree({{"a.txt", tree.at("a.txt")}}));
   }
 }
@@ -340,7 +340,7 @@ WT_TEST(DamagedArchivesGetAnErrorBoxAndLeaveNothing) {
     WT_EQ(box.Icon, wintest::SystemIcon(IDI_HAND));
     WT_CHECK(Contains(box.Text, "解凍できなかったファイルがあります。"));
     if (!Contains(box.Text, std::string(c.named) + c.reason)) WT_EQ(box.Text, std::string(c.named) + c.reason);
-    WT_EQ(sfxtest::Names(Unpacked(scratch.Path("sfx"))), std::vector<std::string>{});
+    WT_EQ(wintest::NamesOf(Unpacked(scratch.Path("sfx"))), std::vector<std::string>{});
   }
 }
 
@@ -351,7 +351,7 @@ WT_TEST(NothingIsWrittenWithoutUnpacking) {
   const std::string program = sfxtest::MakeProgram(scratch, TFamily::Cab, sfxtest::SampleTree());
   const int closed = RunDriven(program, "", [&] { wintest::Click(WaitCounted().Cancel); });
   WT_EQ(closed, 1);
-  WT_EQ(sfxtest::Names(Unpacked(scratch.Path("sfx"))), std::vector<std::string>{});
+  WT_EQ(wintest::NamesOf(Unpacked(scratch.Path("sfx"))), std::vector<std::string>{});
 
   const std::string bare = scratch.Path("sfx\\bare.exe");
   sfxtest::WriteBytes(bare, sfxtest::Stub("sfx32gui.dat"));
