@@ -38,39 +38,10 @@ std::string BuildFolder() {
   return bin.substr(0, bin.find_last_of('\\') + 1);
 }
 
-void WriteBytes(const std::string& Path, const std::string& Content) {
-  HANDLE file = CreateFileA(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  WT_ASSERT(file != INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, Content.data(), static_cast<DWORD>(Content.size()), &written, nullptr);
-  CloseHandle(file);
-  WT_ASSERT(ok && written == Content.size());
-}
-
 void MakeFolders(const std::string& Path) {
   for (std::size_t at = Path.find('\\', 3); at != std::string::npos; at = Path.find('\\', at + 1))
     CreateDirectoryA(Path.substr(0, at).c_str(), nullptr);
   CreateDirectoryA(Path.c_str(), nullptr);
-}
-
-void RemoveTree(const std::string& Folder) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((Folder + "\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string path = Folder + "\\" + name;
-      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        RemoveTree(path);
-      } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryA(Folder.c_str());
 }
 
 // Every file below Folder with its bytes; folders only as the paths of
@@ -147,7 +118,7 @@ void WriteTree(const std::string& Folder, const TTree& Tree) {
   for (const auto& [name, content] : Tree) {
     const std::string path = Folder + "\\" + name;
     MakeFolders(path.substr(0, path.find_last_of('\\')));
-    WriteBytes(path, content);
+    wintest::WriteFileBytes(path, content);
   }
 }
 
@@ -290,7 +261,7 @@ void ExpectOnly(const std::string& Folder, const std::vector<std::string>& Names
 // the Linux side; the tree they hold is <build>\winarc\src.
 WT_TEST(EveryFormatPacksTheJapaneseTreeIntoTheBuildTree) {
   const std::string root = BuildFolder() + "winarc";
-  RemoveTree(root);
+  wintest::RemoveTree(root);
   WriteTree(root + "\\src", SourceTree());
   MakeFolders(root + "\\out");
   std::vector<std::string> archives;
@@ -344,9 +315,9 @@ WT_TEST(AFlippedByteNeverPassesAndLeavesNoDamagedFile) {
       const std::size_t at = static_cast<std::size_t>(static_cast<double>(bad.size()) * share);
       bad[at] = static_cast<char>(bad[at] ^ 0x5A);
       const std::string flipped = scratch.Path(std::string("flipped-") + format.Archive);
-      WriteBytes(flipped, bad);
+      wintest::WriteFileBytes(flipped, bad);
       const std::string to = scratch.Path("x-flipped");
-      RemoveTree(to);
+      wintest::RemoveTree(to);
       const TResult r = Call(format.Reader, format.ReadEntry, format.ExtractLine(flipped, to, false));
       if (r.Code == 0) std::printf("%s: byte %zu of %zu flipped, result 0\n", format.Name, at, bad.size());
       WT_CHECK(r.Code != 0);
@@ -380,7 +351,7 @@ WT_TEST(AFlippedByteLeavesTheFileItWouldReplaceAsItWas) {
     std::string bad = ReadFileBytes(archive);
     const std::size_t at = bad.size() / 2;
     bad[at] = static_cast<char>(bad[at] ^ 0x5A);
-    WriteBytes(archive, bad);
+    wintest::WriteFileBytes(archive, bad);
     const std::string to = scratch.Path(std::string("over-") + format.Archive);
     WriteTree(to, old);
     const TResult r = Call(format.Reader, format.ReadEntry, format.ExtractLine(archive, to, true));
@@ -451,7 +422,7 @@ WT_TEST(UnsafeMemberNamesNeverWriteOutsideTheDestination) {
     const std::string box = scratch.Path("box");
     MakeFolders(box + "\\in\\dest");
     const std::string archive = box + "\\" + c.Archive;
-    WriteBytes(archive, c.Bytes);
+    wintest::WriteFileBytes(archive, c.Bytes);
     const TResult r = Call(c.Format->Reader, c.Format->ReadEntry, c.Format->ExtractLine(archive, box + "\\in\\dest", false));
     std::printf("%s: result 0x%X\n%s\n", c.Name, r.Code, wintest::Printable(r.Report).c_str());
     WT_EQ(r.Code, 0x8013);
@@ -477,7 +448,7 @@ WT_TEST(TarLinksNeverReachOutsideTheDestination) {
   TScratch scratch;
   const std::string box = scratch.Path("box");
   MakeFolders(box + "\\in\\dest");
-  WriteBytes(box + "\\secret.txt", "secret");
+  wintest::WriteFileBytes(box + "\\secret.txt", "secret");
   const std::string absolute = box + "\\secret.txt";
   std::string forward = absolute;
   std::replace(forward.begin(), forward.end(), '\\', '/');
@@ -492,7 +463,7 @@ WT_TEST(TarLinksNeverReachOutsideTheDestination) {
       {"sym-dir", "C:\\windows", true},
   };
   const std::string archive = box + "\\links.tar";
-  WriteBytes(archive, wintest::HandMadeTar({{"ok.txt", "mine"}}, links));
+  wintest::WriteFileBytes(archive, wintest::HandMadeTar({{"ok.txt", "mine"}}, links));
   const TResult r = Call("tar32.dll", "Tar", kFormats[3].ExtractLine(archive, box + "\\in\\dest", false));
   std::printf("result 0x%X\n%s\n", r.Code, wintest::Printable(r.Report).c_str());
   WT_CHECK(r.Code != 0);
@@ -602,14 +573,14 @@ WT_TEST(AFullDiskGives8005AndLeavesNothingHalfWritten) {
   source["data\\random.bin"] = Noise(1500000, 5);
   WriteTree(scratch.Path("src"), source);
   for (const TFormat& format : kFormats) {
-    RemoveTree("W:\\pack");
+    wintest::RemoveTree("W:\\pack");
     MakeFolders("W:\\pack");
     const std::string archive = std::string("W:\\pack\\") + format.Archive;
     const TResult r = Call(format.Packer, format.PackEntry, format.PackLine(archive, scratch.Path("src"), source));
     if (r.Code != 0x8005) std::printf("%s: %s\n", format.Name, wintest::Printable(r.Report).c_str());
     WT_EQ(r.Code, 0x8005);
     ExpectOnly("W:\\pack", {}, "after packing onto a full disk");
-    RemoveTree("W:\\pack");
+    wintest::RemoveTree("W:\\pack");
     // Extracting onto it: the noise does not fit.
     const std::string local = scratch.Path(format.Archive);
     if (!Pack(format, local, scratch.Path("src"), source)) continue;
@@ -625,7 +596,7 @@ WT_TEST(AFullDiskGives8005AndLeavesNothingHalfWritten) {
         WT_CHECK(false);
       }
     }
-    RemoveTree("W:\\x");
+    wintest::RemoveTree("W:\\x");
   }
 }
 

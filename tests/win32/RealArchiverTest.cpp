@@ -90,15 +90,6 @@ std::string MakeTree(TScratch& Scratch) {
   return root;
 }
 
-void WriteBytes(const std::string& Path, const std::string& Bytes) {
-  HANDLE file = CreateFileA(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  WT_ASSERT(file != INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  WT_ASSERT(ok && written == Bytes.size());
-}
-
 std::string Hex(const std::string& Bytes) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
@@ -194,17 +185,17 @@ void AttachWithRealLibrary(const char* Case, const TFormat& Format, TMode Mode, 
   WT_CHECK(!FileExists(archive));
   WT_EQ(TempNames(), tempBefore);
 
-  WriteBytes(saved, attached[0].Data);
+  wintest::WriteFileBytes(saved, attached[0].Data);
   std::string members = std::string("format ") + Format.Extension + "\n";
   for (const TMember& m : Members())
     members += "member " + Hex(Slashed(Mode == TMode::WholeFolder ? m.Path : BaseName(m.Path))) + " " + Hex(m.Content) + "\n";
-  WriteBytes(list, members);
+  wintest::WriteFileBytes(list, members);
 
   // A self-extracting attachment, run as the recipient's script would run
   // it, gives back every member and nothing else.
   if (SelfExtracting) {
     const std::string program = scratch.Path("received.exe"), dest = scratch.Path("受け取り");
-    WriteBytes(program, attached[0].Data);
+    wintest::WriteFileBytes(program, attached[0].Data);
     const TChildRun run = RunToEnd("\"" + program + "\" -y \"" + dest + "\"", scratch.Path("run.log"), 60000);
     WT_CHECK(run.Finished);
     WT_EQ(run.ExitCode, 0ul);

@@ -71,15 +71,6 @@ void WriteTree(wintest::TScratch& Scratch, const std::string& Root, const TTree&
   }
 }
 
-void WriteBytes(const std::string& Path, const std::string& Bytes) {
-  HANDLE file = CreateFileA(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  WT_ASSERT(file != INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  WT_ASSERT(written == Bytes.size());
-}
-
 std::string Stub(const std::string& Name) { return wintest::ReadFileBytes(wintest::BinFolder() + "\\" + Name); }
 
 const char* NameOf(TFamily Family) {
@@ -115,7 +106,7 @@ std::string MakeProgram(wintest::TScratch& Scratch, TFamily Family, const TTree&
       TLibrary zip("ZIP32J.DLL");
       const std::string archive = Scratch.Path("out\\a.zip");
       WT_ASSERT(zip.Run("Zip", " -D  " + Quoted(archive) + " " + src + FileList(Tree) + " ") == 0);
-      WriteBytes(program, Stub("sfx32gui.dat") + wintest::ReadFileBytes(archive));
+      wintest::WriteFileBytes(program, Stub("sfx32gui.dat") + wintest::ReadFileBytes(archive));
       WT_ASSERT(zip.Run("Zip", "-A " + Quoted(program)) == 0);
       break;
     }
@@ -140,7 +131,7 @@ std::string MakeProgram(wintest::TScratch& Scratch, TFamily Family, const TTree&
       const std::string archive = Scratch.Path(gzip ? "out\\a.tgz" : "out\\a.bz2");
       WT_ASSERT(tar.Run("Tar", std::string("c --use-directory=1 ") + (gzip ? "-z" : "-B") + "  -f " + Quoted(archive) +
                                    " -o " + src + FileList(Tree) + " ") == 0);
-      WriteBytes(program, Stub("kmtarsef.exe") + wintest::ReadFileBytes(archive));
+      wintest::WriteFileBytes(program, Stub("kmtarsef.exe") + wintest::ReadFileBytes(archive));
       break;
     }
   }

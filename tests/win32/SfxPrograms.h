@@ -22,7 +22,6 @@ std::string Noise(size_t Size, unsigned Seed);
 TTree SampleTree();
 
 void WriteTree(wintest::TScratch& Scratch, const std::string& Root, const TTree& Tree);
-void WriteBytes(const std::string& Path, const std::string& Bytes);
 // A stub from the build's bin folder.
 std::string Stub(const std::string& Name);
 

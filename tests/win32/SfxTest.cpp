@@ -27,7 +27,6 @@ using sfxtest::Stub;
 using sfxtest::StubOf;
 using sfxtest::TFamily;
 using sfxtest::TTree;
-using sfxtest::WriteBytes;
 using sfxtest::WriteTree;
 using wintest::FilesUnder;
 using wintest::NamesOf;
@@ -168,7 +167,7 @@ WT_TEST(DamagedProgramsLeaveNothingBehind) {
     const size_t stub = Stub(StubOf(family)).size();
     WT_ASSERT(bytes.size() > stub + 2000);
     bytes[stub + (bytes.size() - stub) / 2] ^= 0x55;
-    WriteBytes(program, bytes);
+    wintest::WriteFileBytes(program, bytes);
     scratch.MakeFolder("dest");
     const wintest::TChildRun run = RunProgram(scratch, program, "-y " + Quoted(scratch.Path("dest")));
     WT_CHECK(run.Finished);
@@ -206,7 +205,7 @@ WT_TEST(NamesWindowsReadsOtherwiseAreRefused) {
   u16(zip.size() & 0xFFFF); u16(static_cast<unsigned>(zip.size() >> 16)); u16(0);
   wintest::TScratch scratch;
   const std::string program = scratch.Path("n.exe");
-  WriteBytes(program, Stub("sfx32gui.dat") + zip + central + end);
+  wintest::WriteFileBytes(program, Stub("sfx32gui.dat") + zip + central + end);
   scratch.MakeFolder("box");
   const wintest::TChildRun run = RunProgram(scratch, program, "-y " + Quoted(scratch.Path("box\\dest")));
   WT_CHECK(run.Finished);

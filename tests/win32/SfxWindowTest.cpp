@@ -329,7 +329,7 @@ WT_TEST(DamagedArchivesGetAnErrorBoxAndLeaveNothing) {
     const size_t middle = stub + (bytes.size() - stub) / 2;
     if (c.cut) bytes.resize(middle);
     else bytes[middle] ^= 0x55;
-    sfxtest::WriteBytes(program, bytes);
+    wintest::WriteFileBytes(program, bytes);
     wintest::TBox box;
     const int status = RunDriven(program, "", [&] {
       wintest::PostClick(WaitCounted().Ok);
@@ -354,7 +354,7 @@ WT_TEST(NothingIsWrittenWithoutUnpacking) {
   WT_EQ(wintest::NamesOf(Unpacked(scratch.Path("sfx"))), std::vector<std::string>{});
 
   const std::string bare = scratch.Path("sfx\\bare.exe");
-  sfxtest::WriteBytes(bare, sfxtest::Stub("sfx32gui.dat"));
+  wintest::WriteFileBytes(bare, sfxtest::Stub("sfx32gui.dat"));
   wintest::TBox box;
   const int none = RunDriven(bare, "", [&] { box = wintest::AnswerBox("bare.exe", "OK"); });
   WT_EQ(none, 2);

@@ -15,6 +15,15 @@ std::string BuildFolder() {
   return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
+
+std::string LogPath() {
+  char value[MAX_PATH] = {};
+  GetEnvironmentVariableA("VXTEST_ARCLOG", value, MAX_PATH);
+  return value;
+}
+
+}  // namespace
+
 void RemoveTree(const std::string& Folder) {
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA((Folder + "\\*").c_str(), &data);
@@ -35,13 +44,14 @@ void RemoveTree(const std::string& Folder) {
   RemoveDirectoryA(Folder.c_str());
 }
 
-std::string LogPath() {
-  char value[MAX_PATH] = {};
-  GetEnvironmentVariableA("VXTEST_ARCLOG", value, MAX_PATH);
-  return value;
+void WriteFileBytes(const std::string& Path, const std::string& Bytes) {
+  HANDLE file = CreateFileA(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  WT_ASSERT(file != INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  WT_ASSERT(ok && written == Bytes.size());
 }
-
-}  // namespace
 
 TScratch::TScratch() {
   char temp[MAX_PATH] = {};

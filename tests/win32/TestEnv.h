@@ -51,6 +51,10 @@ std::vector<TArchiverCall> ArchiverCallsOf(const std::string& Entry);
 
 // Whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& Path);
+// Creates or replaces Path with Bytes; the case fails when it cannot.
+void WriteFileBytes(const std::string& Path, const std::string& Bytes);
+// Folder and everything below it, read-only files too.
+void RemoveTree(const std::string& Folder);
 bool FileExists(const std::string& Path);
 
 // The build's folders: bin (the module), screenshots and wine-attachments
