@@ -105,6 +105,49 @@ std::string Log(std::mt19937& gen, size_t size) {
   return s;
 }
 
+// Source lines: indentation, keywords, identifiers and calls, as a
+// checkout's C++ files have them.
+std::string Code(std::mt19937& gen, size_t size) {
+  static const char* types[] = {"int", "size_t", "std::string", "uint32_t", "bool", "auto", "const char*"};
+  static const char* names[] = {"count", "member", "offset", "header", "name", "result", "buffer", "level",
+                                "window", "archive", "index", "length", "folder", "options", "stream"};
+  static const char* calls[] = {"Read", "Write", "Append", "Find", "Open", "Close", "Check", "Report"};
+  std::string s = "#include <cstdint>\n#include <string>\n\nnamespace arc {\n\n";
+  int depth = 1;
+  while (s.size() < size) {
+    const std::string pad(static_cast<size_t>(2 * depth), ' ');
+    const char* a = names[gen() % 15];
+    const char* b = names[gen() % 15];
+    switch (gen() % 8) {
+      case 0: s += pad + types[gen() % 7] + " " + a + " = " + std::to_string(gen() % 4096) + ";\n"; break;
+      case 1: s += pad + "if (" + a + " < " + b + ") {\n"; ++depth; break;
+      case 2: s += pad + "for (size_t i = 0; i < " + a + ".size(); ++i) {\n"; ++depth; break;
+      case 3: s += pad + "// " + Text(gen, 20 + gen() % 50); s += "\n"; break;
+      case 4:
+        if (depth > 1) {
+          --depth;
+          s += std::string(static_cast<size_t>(2 * depth), ' ') + "}\n";
+          break;
+        }
+        [[fallthrough]];
+      default: s += pad + a + " = " + calls[gen() % 8] + "(" + b + ", " + names[gen() % 15] + ");\n"; break;
+    }
+  }
+  s.resize(size);
+  return s;
+}
+
+// An uncompressed picture: smooth shading with a little noise.
+std::string Bitmap(std::mt19937& gen, size_t size) {
+  std::string s(size, '\0');
+  const size_t width = 3 * (256 + gen() % 512);
+  for (size_t i = 0; i < size; ++i) {
+    const size_t x = i % width, y = i / width;
+    s[i] = static_cast<char>((x / 3 + y + (i % 3) * 40 + gen() % 4) & 0xFF);
+  }
+  return s;
+}
+
 }  // namespace
 
 uint64_t MakeFolder(const std::string& dir) {
@@ -136,6 +179,55 @@ uint64_t MakeCorpus(const std::string& dir) {
   total += Write(fs::path(dir) / "large" / "log.txt", Text(gen, 30u << 20));
   total += Write(fs::path(dir) / "large" / "table.dat", Structured(gen, 15u << 20));
   total += Write(fs::path(dir) / "large" / "noise.bin", Random(gen, 8u << 20));
+  return total;
+}
+
+}  // namespace bench
+
+namespace bench {
+
+uint64_t MakeShape(const std::string& dir, const std::string& shape) {
+  std::mt19937 gen(20261213);
+  const fs::path root = fs::path(dir) / shape;
+  uint64_t total = 0;
+  if (shape == "many") {
+    // 2,500 files of 100 bytes to 40 KB in 250 sub-folders.
+    std::uniform_int_distribution<size_t> size(100, 40000);
+    for (int i = 0; i < 2500; ++i) {
+      const fs::path sub = root / ("d" + std::to_string(i % 250));
+      const size_t n = size(gen);
+      switch (i % 4) {
+        case 0: total += Write(sub / ("notes" + std::to_string(i) + ".txt"), Text(gen, n)); break;
+        case 1: total += Write(sub / ("table" + std::to_string(i) + ".csv"), Csv(gen, n)); break;
+        case 2: total += Write(sub / ("server" + std::to_string(i) + ".log"), Log(gen, n)); break;
+        default: total += Write(sub / ("blob" + std::to_string(i) + ".bin"), Random(gen, n)); break;
+      }
+    }
+  } else if (shape == "large") {
+    total += Write(root / "report.txt", Text(gen, 40u << 20));
+    total += Write(root / "orders.csv", Csv(gen, 25u << 20));
+    total += Write(root / "mailer.log", Log(gen, 25u << 20));
+    total += Write(root / "records.dat", Structured(gen, 10u << 20));
+    total += Write(root / "video.bin", Random(gen, 10u << 20));
+  } else if (shape == "mixed") {
+    // A source checkout: code in nested folders, compressed images beside
+    // a few uncompressed ones, documents and build logs.
+    std::uniform_int_distribution<size_t> code(300, 60000), image(20000, 400000), bitmap(200000, 2000000);
+    for (int i = 0; i < 3000; ++i) {
+      const fs::path sub = root / "src" / ("module" + std::to_string(i % 40)) / ("part" + std::to_string(i % 7));
+      total += Write(sub / ("unit" + std::to_string(i) + (i % 3 ? ".cpp" : ".h")), Code(gen, code(gen)));
+    }
+    for (int i = 0; i < 120; ++i)
+      total += Write(root / "images" / ("photo" + std::to_string(i) + ".png"), Random(gen, image(gen)));
+    for (int i = 0; i < 12; ++i)
+      total += Write(root / "images" / ("scan" + std::to_string(i) + ".bmp"), Bitmap(gen, bitmap(gen)));
+    for (int i = 0; i < 200; ++i)
+      total += Write(root / "docs" / ("page" + std::to_string(i) + ".txt"), Text(gen, code(gen)));
+    total += Write(root / "build" / "build.log", Log(gen, 6u << 20));
+    total += Write(root / "build" / "tests.csv", Csv(gen, 3u << 20));
+  } else {
+    return 0;
+  }
   return total;
 }
 

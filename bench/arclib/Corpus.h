@@ -14,5 +14,10 @@ namespace bench {
 uint64_t MakeCorpus(const std::string& dir);
 // Writes the 10,000-file folder below dir/folder; returns the bytes written.
 uint64_t MakeFolder(const std::string& dir);
+// Writes one of the folder shapes ZIP's level choice is measured on below
+// dir/shape: "many" (2,500 files of 100 bytes to 40 KB, 72 MB), "large"
+// (five files, 110 MB) or "mixed" (a source checkout with images, about
+// 160 MB); returns the bytes written, 0 for an unknown shape.
+uint64_t MakeShape(const std::string& dir, const std::string& shape);
 
 }  // namespace bench
