@@ -1,6 +1,7 @@
 // tar, plain or compressed with gzip or bzip2. A compressed archive is read
 // through once before anything is written, so that a damaged or cut stream
-// (its CRC is checked only at its end) leaves no file behind.
+// (its CRC is checked only at its end) leaves no file behind. Zero bytes
+// after its last stream are padding.
 #include <bzlib.h>
 #include <zlib.h>
 
@@ -66,6 +67,10 @@ class Decompressor : public Stream {
         if (!Fill()) return Failed();
         if (inLeft_ == 0) return betweenStreams_ ? 0 : Failed();  // cut inside a stream
       }
+      // Zero bytes after a whole stream are padding (some programs and
+      // transfers leave it) when nothing but zeros follows; anything else
+      // there must be another whole stream.
+      if (betweenStreams_ && *inNext_ == 0) return ZerosToEnd() ? 0 : Failed();
       size_t produced = 0;
       bool end = false;
       if (bzip2_) {
@@ -111,6 +116,15 @@ class Decompressor : public Stream {
     inNext_ = in_.data();
     inLeft_ = static_cast<size_t>(got);
     return true;
+  }
+  // Passes over the rest of the archive: true when it is all zero bytes.
+  bool ZerosToEnd() {
+    for (;;) {
+      if (std::any_of(inNext_, inNext_ + inLeft_, [](uint8_t c) { return c != 0; })) return false;
+      inLeft_ = 0;
+      if (!Fill()) return false;
+      if (inLeft_ == 0) return true;
+    }
   }
   std::ptrdiff_t Failed() {
     failed_ = true;
