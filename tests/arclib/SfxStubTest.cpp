@@ -368,6 +368,33 @@ TEST_F(SfxStub, ZeroPaddingAfterACompressedTarIsAcceptedAndNothingElse) {
   }
 }
 
+// GNU tar's sparse members hold pieces of the file (and in pax form 1.0
+// their map), not the file: the stub does not restore them, so it skips
+// each and says so, under its real name, never writing the pieces as the
+// file; the plain file beside it unpacks.
+TEST_F(SfxStub, SparseMembersAreSkippedAndSaidSo) {
+  ASSERT_EQ(Tool("python3 -c " + Sh("import os\n"
+                                    "os.makedirs('" + P("sp") + "')\n"
+                                    "f = open('" + P("sp/sparse.bin") + "', 'wb'); f.seek(100000); f.write(b'A' * 5000); "
+                                    "f.truncate(600000); f.close()\n"
+                                    "open('" + P("sp/plain.txt") + "', 'wb').write(b'plain')\n"))
+                .status,
+            0);
+  for (const char* format : {"--format=gnu", "--format=posix --sparse-version=0.0", "--format=posix --sparse-version=0.1",
+                             "--format=posix --sparse-version=1.0"}) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(Tool("tar -S " + std::string(format) + " -czf " + Sh(P("x.z")) + " -C " + Sh(P("sp")) +
+                   " sparse.bin plain.txt").status,
+              0);
+    drive.WriteFile("x.EXE", Stub("kmtarsef.exe") + drive.ReadFile("x.z"));
+    FreshRun();
+    const auto run = RunProgram("x.EXE");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("skipped sparse.bin (sparse file)"), std::string::npos) << run.output;
+    EXPECT_EQ(arctest::ListDir(P("run")), std::vector<std::string>{"plain.txt"}) << run.output;
+  }
+}
+
 // LHA archives of other programs beside the project (they are not part of
 // it): a Unix symbolic link is skipped and said so, never made into a
 // folder named "link|target"; the files around it unpack as lhasa unpacks
