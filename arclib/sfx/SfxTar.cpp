@@ -1,6 +1,7 @@
 // tar, plain or compressed with gzip or bzip2. A compressed archive is read
 // through once before anything is written, so that a damaged or cut stream
-// (its CRC is checked only at its end) leaves no file behind.
+// (its CRC is checked only at its end) leaves no file behind. Zero bytes
+// after its last stream are padding.
 #include <bzlib.h>
 #include <zlib.h>
 
@@ -66,6 +67,10 @@ class Decompressor : public Stream {
         if (!Fill()) return Failed();
         if (inLeft_ == 0) return betweenStreams_ ? 0 : Failed();  // cut inside a stream
       }
+      // Zero bytes after a whole stream are padding (some programs and
+      // transfers leave it) when nothing but zeros follows; anything else
+      // there must be another whole stream.
+      if (betweenStreams_ && *inNext_ == 0) return ZerosToEnd() ? 0 : Failed();
       size_t produced = 0;
       bool end = false;
       if (bzip2_) {
@@ -111,6 +116,15 @@ class Decompressor : public Stream {
     inNext_ = in_.data();
     inLeft_ = static_cast<size_t>(got);
     return true;
+  }
+  // Passes over the rest of the archive: true when it is all zero bytes.
+  bool ZerosToEnd() {
+    for (;;) {
+      if (std::any_of(inNext_, inNext_ + inLeft_, [](uint8_t c) { return c != 0; })) return false;
+      inLeft_ = 0;
+      if (!Fill()) return false;
+      if (inLeft_ == 0) return true;
+    }
   }
   std::ptrdiff_t Failed() {
     failed_ = true;
@@ -167,8 +181,21 @@ std::string Field(const uint8_t* p, size_t n) {
   return std::string(reinterpret_cast<const char*>(p), len);
 }
 
-// Records "LEN key=value\n" of a pax header: path, size and mtime matter.
-void ReadPax(const std::string& text, std::string& path, uint64_t& size, bool& hasSize, std::time_t& mtime, bool& hasTime) {
+// What a pax header tells of the next member.
+struct PaxRecords {
+  std::string path;
+  uint64_t size = 0;
+  bool hasSize = false, hasTime = false;
+  std::time_t mtime = 0;
+  // GNU's sparse forms: the data holds pieces of the file (and, in form
+  // 1.0, their map), not the file; the real name may be a record of its own.
+  bool sparse = false;
+  std::string sparseName;
+};
+
+// Records "LEN key=value\n" of a pax header: path, size, mtime and GNU's
+// sparse records matter.
+void ReadPax(const std::string& text, PaxRecords& pax) {
   size_t at = 0;
   while (at < text.size()) {
     const size_t space = text.find(' ', at);
@@ -179,9 +206,11 @@ void ReadPax(const std::string& text, std::string& path, uint64_t& size, bool& h
     const size_t eq = record.find('=');
     if (eq != std::string::npos) {
       const std::string key = record.substr(0, eq), value = record.substr(eq + 1);
-      if (key == "path") path = value;
-      else if (key == "size") size = std::strtoull(value.c_str(), nullptr, 10), hasSize = true;
-      else if (key == "mtime") mtime = static_cast<std::time_t>(std::strtoll(value.c_str(), nullptr, 10)), hasTime = true;
+      if (key == "path") pax.path = value;
+      else if (key == "size") pax.size = std::strtoull(value.c_str(), nullptr, 10), pax.hasSize = true;
+      else if (key == "mtime") pax.mtime = static_cast<std::time_t>(std::strtoll(value.c_str(), nullptr, 10)), pax.hasTime = true;
+      else if (key.starts_with("GNU.sparse.")) pax.sparse = true;
+      if (key == "GNU.sparse.name") pax.sparseName = value;
     }
     at += len;
   }
@@ -207,10 +236,8 @@ bool ReadBody(Stream& s, uint64_t size, std::string& text) {
 // Hands the members to out, and tells it every fault.
 void Walk(Stream& s, Unpacker& out) {
   std::vector<uint8_t> buffer(kChunk);
-  std::string longName, paxPath;
-  uint64_t paxSize = 0;
-  bool paxHasSize = false, paxHasTime = false;
-  std::time_t paxTime = 0;
+  std::string longName;
+  PaxRecords pax;
   for (;;) {
     uint8_t h[512];
     if (!s.ReadExact(h, sizeof h)) {
@@ -236,25 +263,26 @@ void Walk(Stream& s, Unpacker& out) {
         return;
       }
       if (type == 'L') longName = text.c_str();
-      if (type == 'x') ReadPax(text, paxPath, paxSize, paxHasSize, paxTime, paxHasTime);
+      if (type == 'x') ReadPax(text, pax);
       continue;
     }
     std::string name = Field(h, 100);
     if (std::memcmp(h + 257, "ustar", 5) == 0 && h[345]) name = Field(h + 345, 155) + "/" + name;
     if (!longName.empty()) name = longName;
-    if (!paxPath.empty()) name = paxPath;
-    if (paxHasSize) size = paxSize;
-    const std::time_t mtime = paxHasTime ? paxTime : static_cast<std::time_t>(Number(h + 136, 12));
+    if (!pax.path.empty()) name = pax.path;
+    if (!pax.sparseName.empty()) name = pax.sparseName;
+    if (pax.hasSize) size = pax.size;
+    const std::time_t mtime = pax.hasTime ? pax.mtime : static_cast<std::time_t>(Number(h + 136, 12));
+    const bool sparse = type == 'S' || pax.sparse;
     longName.clear();
-    paxPath.clear();
-    paxHasSize = paxHasTime = false;
+    pax = PaxRecords{};
     name = UnmarkedName(name);
 
-    const bool file = type == '0' || type == '\0' || type == '7';
+    const bool file = (type == '0' || type == '\0' || type == '7') && !sparse;
     const bool directory = type == '5';
     bool writing = false;
     if (file || directory) writing = out.Begin(name, directory, mtime, static_cast<unsigned>(Number(h + 100, 8)), file ? size : 0);
-    else out.Skip(name, "link or special file");
+    else out.Skip(name, sparse ? "sparse file" : "link or special file");
     uint64_t left = (size + 511) / 512 * 512;
     uint64_t data = file ? size : 0;
     bool good = true;

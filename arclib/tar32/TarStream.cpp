@@ -26,6 +26,8 @@ constexpr size_t kBlock = kTarBlock;
 // down, up to this size (beyond it they pass unchanged and are refused).
 constexpr uint64_t kLargeHeader = 512 * 1024;
 constexpr uint64_t kLargestHeader = 64 * 1024 * 1024;
+// GNU long names longer than this are not kept for reports.
+constexpr uint64_t kLongestName = 64 * 1024;
 
 // pax records "<length> <key>=<value>\n"; false when the data is not such.
 template <typename Each>
@@ -180,11 +182,25 @@ class Stream {
     const SparseRecords sparse = std::exchange(sparse_, SparseRecords{});
     const bool noData = type == '1' || type == '2' || type == '3' || type == '4' || type == '5' || type == '6';
     const bool extended = type == 'S' && h[482] != '\0';  // old GNU sparse extension blocks follow
-    if (sparse.Version10() && (type == '0' || type == '\0' || type == '7')) {
-      const std::string name = sparse.name.empty() ? std::string(h, strnlen(h, 100)) : sparse.name;
-      CheckSparseMap10(sparse, size, name, [this](uint64_t at) {
-        return Have(kBlock + at + 1) ? static_cast<unsigned char>(in_[inAt_ + kBlock + at]) : -1;
-      });
+    const std::string header(h, kBlock);  // h moves when more is read
+    const std::string longName = std::exchange(longName_, std::string());
+    if (type == 'L') NoteLongName(size);
+    const bool regular = type == '0' || type == '\0' || type == '7';
+    if ((regular && (sparse.Version10() || sparse.Version0x())) || type == 'S') {
+      std::string name = sparse.name;  // the first of these there is
+      for (const std::string& other : {sparse.path, longName, HeaderName(header.data())})
+        if (name.empty()) name = other;
+      if (type == 'S') {
+        CheckOldGnuSparse(header.data(), size, name, [this](uint64_t n) {
+          return Have(kBlock * (n + 1)) ? in_.substr(inAt_ + kBlock * n, kBlock) : std::string();
+        });
+      } else if (sparse.Version10()) {
+        CheckSparseMap10(sparse, size, name, [this](uint64_t at) {
+          return Have(kBlock + at + 1) ? static_cast<unsigned char>(in_[inAt_ + kBlock + at]) : -1;
+        });
+      } else {
+        CheckSparseRecords0x(sparse, size, name);
+      }
     }
     Take(kBlock);
     if (extended) {
@@ -236,6 +252,21 @@ class Stream {
     out_.append(static_cast<size_t>(TarPadded(kept.size()) - kept.size()), '\0');
   }
 
+  // A GNU long name ('L') names the next member; kept to name it in reports.
+  void NoteLongName(uint64_t size) {
+    if (size <= kLongestName && Have(kBlock + size)) {
+      const std::string data = in_.substr(inAt_ + kBlock, static_cast<size_t>(size));
+      longName_ = data.substr(0, data.find('\0'));
+    }
+  }
+
+  // A header's own name, with the ustar prefix when there is one.
+  static std::string HeaderName(const char* h) {
+    const std::string name(h, strnlen(h, 100));
+    if (std::memcmp(h + 257, "ustar\0", 6) != 0 || h[345] == '\0') return name;
+    return std::string(h + 345, strnlen(h + 345, 155)) + "/" + name;
+  }
+
   // A "size" record gives the next member's data size; GNU's sparse
   // records tell how its data is laid out.
   void NoteSize(const std::string& data) {
@@ -248,6 +279,14 @@ class Stream {
       if (key == "GNU.sparse.realsize") sparse_.realsize = value;
       if (key == "GNU.sparse.size") sparse_.size = value;
       if (key == "GNU.sparse.name") sparse_.name = value;
+      if (key == "path") sparse_.path = value;
+      if (key == "GNU.sparse.numblocks") sparse_.numblocks = value;
+      if (key == "GNU.sparse.map") {
+        sparse_.map = value;
+        sparse_.hasMap = true;
+      }
+      if (key == "GNU.sparse.offset" || key == "GNU.sparse.numbytes")
+        sparse_.pieces.emplace_back(key == "GNU.sparse.offset", value);
     });
   }
 
@@ -259,6 +298,7 @@ class Stream {
   size_t inAt_ = 0;
   uint64_t dataLeft_ = 0, nextSize_ = UINT64_MAX;
   SparseRecords sparse_;  // from the extended header of the next member
+  std::string longName_;  // from a GNU long name header before the next member
   bool passThrough_ = false, ended_ = false;
 };
 

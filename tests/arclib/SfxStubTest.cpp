@@ -2,7 +2,8 @@
 // kmtarsef.exe, cabsfx.dat and (reading LHA alone) lhasfx.dat: programs made of it and an
 // archive unpack themselves, small enough to mail, the stub checks member
 // names as the libraries do, never replaces a file unasked, and reads
-// archives other programs made, refusing damaged ones.
+// archives other programs made (a compressed tar padded with zeros too),
+// refusing damaged ones.
 #include <filesystem>
 #include <functional>
 
@@ -317,6 +318,80 @@ TEST_F(SfxStub, DamageThatGarblesAHeaderLeavesNoFileBehind) {
     EXPECT_NE(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("not extracted: the archive (damaged or cut short)"), std::string::npos) << run.output;
     EXPECT_EQ(arctest::ListDir(P("run")), std::vector<std::string>{}) << run.output;
+  }
+}
+
+// A compressed tar followed by zero bytes (padding that some programs and
+// transfers leave, over several reads for the largest) unpacks as GNU tar
+// unpacks it. Anything else after the last stream, or a cut stream however
+// padded, is refused before a file is written.
+TEST_F(SfxStub, ZeroPaddingAfterACompressedTarIsAcceptedAndNothingElse) {
+  ASSERT_EQ(Tool("tar cf " + Sh(P("t.tar")) + " -C " + Sh(P("src")) + " .").status, 0);
+  struct Case {
+    const char* name;
+    const char* make;  // shell lines making x.z from t.tar
+    bool sound;
+  };
+  const std::vector<Case> cases = {
+      {"gzip, 1 zero", "gzip -nc t.tar > x.z && head -c 1 /dev/zero >> x.z", true},
+      {"gzip, 511 zeros", "gzip -nc t.tar > x.z && head -c 511 /dev/zero >> x.z", true},
+      {"gzip, a record of zeros", "gzip -nc t.tar > x.z && head -c 10240 /dev/zero >> x.z", true},
+      {"gzip, 200000 zeros", "gzip -nc t.tar > x.z && head -c 200000 /dev/zero >> x.z", true},
+      {"gzip members, zeros", "head -c 30000 t.tar | gzip -nc > x.z && tail -c +30001 t.tar | gzip -nc >> x.z && "
+                              "head -c 512 /dev/zero >> x.z", true},
+      {"bzip2, 1 zero", "bzip2 -c t.tar > x.z && head -c 1 /dev/zero >> x.z", true},
+      {"bzip2, 200000 zeros", "bzip2 -c t.tar > x.z && head -c 200000 /dev/zero >> x.z", true},
+      {"gzip, a junk byte", "gzip -nc t.tar > x.z && printf x >> x.z", false},
+      {"gzip, zeros then junk", "gzip -nc t.tar > x.z && head -c 200000 /dev/zero >> x.z && printf x >> x.z", false},
+      {"gzip cut, zeros", "gzip -nc t.tar | head -c -20 > x.z && head -c 512 /dev/zero >> x.z", false},
+      {"bzip2, a junk byte", "bzip2 -c t.tar > x.z && printf x >> x.z", false},
+      {"bzip2, zeros then junk", "bzip2 -c t.tar > x.z && head -c 512 /dev/zero >> x.z && printf x >> x.z", false},
+      {"bzip2 cut, zeros", "bzip2 -c t.tar | head -c -20 > x.z && head -c 512 /dev/zero >> x.z", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Tool("cd " + Sh(drive.Path()) + " && " + c.make).status, 0);
+    drive.WriteFile("x.EXE", Stub("kmtarsef.exe") + drive.ReadFile("x.z"));
+    FreshRun();
+    const auto run = RunProgram("x.EXE");
+    if (c.sound) {
+      EXPECT_EQ(run.status, 0) << run.output;
+      fs::remove_all(P("ref"));
+      fs::create_directories(P("ref"));
+      ASSERT_EQ(Tool("tar xf " + Sh(P("x.z")) + " -C " + Sh(P("ref"))).status, 0) << "GNU tar refuses the fixture";
+      EXPECT_EQ(arctest::TreeDiff(arctest::ReadTree(P("run")), arctest::ReadTree(P("ref"))), "");
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("not extracted: the archive (damaged or cut short)"), std::string::npos) << run.output;
+    EXPECT_EQ(arctest::ListDir(P("run")), std::vector<std::string>{}) << run.output;
+  }
+}
+
+// GNU tar's sparse members hold pieces of the file (and in pax form 1.0
+// their map), not the file: the stub does not restore them, so it skips
+// each and says so, under its real name, never writing the pieces as the
+// file; the plain file beside it unpacks.
+TEST_F(SfxStub, SparseMembersAreSkippedAndSaidSo) {
+  ASSERT_EQ(Tool("python3 -c " + Sh("import os\n"
+                                    "os.makedirs('" + P("sp") + "')\n"
+                                    "f = open('" + P("sp/sparse.bin") + "', 'wb'); f.seek(100000); f.write(b'A' * 5000); "
+                                    "f.truncate(600000); f.close()\n"
+                                    "open('" + P("sp/plain.txt") + "', 'wb').write(b'plain')\n"))
+                .status,
+            0);
+  for (const char* format : {"--format=gnu", "--format=posix --sparse-version=0.0", "--format=posix --sparse-version=0.1",
+                             "--format=posix --sparse-version=1.0"}) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(Tool("tar -S " + std::string(format) + " -czf " + Sh(P("x.z")) + " -C " + Sh(P("sp")) +
+                   " sparse.bin plain.txt").status,
+              0);
+    drive.WriteFile("x.EXE", Stub("kmtarsef.exe") + drive.ReadFile("x.z"));
+    FreshRun();
+    const auto run = RunProgram("x.EXE");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("skipped sparse.bin (sparse file)"), std::string::npos) << run.output;
+    EXPECT_EQ(arctest::ListDir(P("run")), std::vector<std::string>{"plain.txt"}) << run.output;
   }
 }
 

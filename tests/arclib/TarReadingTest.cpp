@@ -2,9 +2,10 @@
 // bzip2 layers (CRCs, lengths, cut archives, several members) found by
 // extraction, t and TarCheckArchive before anything is written; sparse
 // members of every GNU and pax form restored as GNU tar restores them, and
-// those whose sparse map does not fit their sizes refused.
+// those whose sparse map (in any form) does not fit their sizes refused.
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "ArcTestKit.h"
 #include "support/Cp932.h"
@@ -143,17 +144,21 @@ class SparseMembers : public TarReading, public ::testing::WithParamInterface<Sp
 
 TEST_P(SparseMembers, ComeOutWithTheirHolesAsGnuTarRestoresThem) {
   // A hole between pieces of data, a file ending in a hole, one that is all
-  // hole, and an ordinary file after them.
+  // hole, one of 40 pieces (old GNU extension blocks), and an ordinary file
+  // after them.
   ASSERT_EQ(Tool("python3 -c " + Sh("import os\n"
                                     "os.makedirs('" + P("sp") + "')\n"
                                     "f = open('" + P("sp/middle") + "', 'wb'); f.write(b'head'); f.seek(1 << 20); "
                                     "f.write(b'mid'); f.seek(3 << 20); f.write(b'end'); f.close()\n"
                                     "f = open('" + P("sp/tail") + "', 'wb'); f.write(b'start'); f.truncate(5 << 20); f.close()\n"
                                     "f = open('" + P("sp/empty") + "', 'wb'); f.truncate(1 << 20); f.close()\n"
+                                    "f = open('" + P("sp/many") + "', 'wb')\n"
+                                    "for i in range(40): f.seek(i * 20000); f.write(b'%02d' % i)\n"
+                                    "f.truncate(805000); f.close()\n"
                                     "open('" + P("sp/plain") + "', 'wb').write(b'plain text')\n"))
                 .status,
             0);
-  Shell(std::string(GetParam().writer) + " " + GetParam().format + " -cf a.tar -C sp middle tail empty plain && mkdir ref && "
+  Shell(std::string(GetParam().writer) + " " + GetParam().format + " -cf a.tar -C sp middle tail empty many plain && mkdir ref && "
         "tar xf a.tar -C ref");
   const auto r = Call(tar, "x -f \"C:\\a.tar\" -o \"C:\\x\\\"");
   ASSERT_EQ(r.code, 0) << r.output;
@@ -171,7 +176,7 @@ TEST_P(SparseMembers, ComeOutWithTheirHolesAsGnuTarRestoresThem) {
   for (int n = first(h, "*", &info); n == 0; n = next(h, &info)) sizes[info.szFileName] = info.dwOriginalSize;
   close(h);
   std::map<std::string, DWORD> expected;
-  for (const char* name : {"middle", "tail", "empty", "plain"})
+  for (const char* name : {"middle", "tail", "empty", "many", "plain"})
     expected[name] = static_cast<DWORD>(fs::file_size(P(std::string("ref/") + name)));
   EXPECT_EQ(sizes, expected);
   EXPECT_TRUE(check("C:\\a.tar", CHECKARCHIVE_FULLCRC));
@@ -189,62 +194,35 @@ INSTANTIATE_TEST_SUITE_P(Forms, SparseMembers,
 
 namespace {
 
-// Edits of a GNU sparse 1.0 member (a file of 600000 bytes with two pieces
-// of data) in an archive GNU tar made: the map at the start of its data,
-// the real size record, or the size of its data. GNU tar writes some of
-// these unexpanded or cut, some it refuses; tar32 refuses each, naming the
-// member and what does not fit, and writes nothing of it.
-constexpr const char* kEditSparse =
-    "import re, struct, sys\n"
-    "path, edit = sys.argv[1:3]\n"
-    "d = bytearray(open(path, 'rb').read())\n"
-    "def header(at, size=None):\n"
-    "    if size is not None: d[at + 124:at + 136] = b'%011o\\0' % size\n"
-    "    d[at + 148:at + 156] = b' ' * 8\n"
-    "    d[at + 148:at + 156] = b'%06o\\0 ' % sum(d[at:at + 512])\n"
-    "x = d.find(b'GNU.sparse.name=sparse.bin') // 512 * 512 - 512\n"
-    "xsize = int(d[x + 124:x + 136].strip(b'\\0 '), 8)\n"
-    "member = x + 512 + (xsize + 511) // 512 * 512\n"
-    "stored = int(d[member + 124:member + 136].strip(b'\\0 '), 8)\n"
-    "text = bytes(d[member + 512:member + 1024]).split(b'\\0')[0]\n"
-    "m = [int(v) for v in text.split()]\n"
-    "if edit == 'piece_longer': m[2] += 1000\n"
-    "if edit == 'piece_shorter': m[2] -= 1000\n"
-    "if edit == 'pieces_overlap': m[3] = m[1]\n"
-    "if edit == 'count_less': m[0] -= 1\n"
-    "if edit == 'count_more': m[0] += 1\n"
-    "if edit == 'end_beyond_size': m[-2] += 100000\n"
-    "if edit == 'offset_overflows': m[-2], m[-1] = 2**64 - 1, 1\n"
-    "new = b''.join(b'%d\\n' % v for v in m)\n"
-    "if edit == 'not_numbers': new = new.replace(b'\\n', b'x\\n', 2)\n"
-    "if edit == 'number_too_long': new = b'1' * 30 + b'\\n' + new\n"
-    "assert len(new) <= 512\n"
-    "d[member + 512:member + 1024] = new + bytes(512 - len(new))\n"
-    "if edit.startswith('realsize_'):\n"
-    "    value = {'realsize_larger': b'900000', 'realsize_smaller': b'300000', 'realsize_zero': b'000000',\n"
-    "             'realsize_junk': b'6x0000'}[edit]\n"
-    "    d[x + 512:member] = d[x + 512:member].replace(b'realsize=600000', b'realsize=' + value)\n"
-    "if edit == 'stored_size_larger': header(member, stored + 512)\n"
-    "if edit == 'pax_size_record':\n"
-    "    records = bytes(d[x + 512:x + 512 + xsize]) + b'18 size=%09d\\n' % (stored + 512)\n"
-    "    block = records + bytes(-len(records) % 512)\n"
-    "    d[x + 512:member] = block\n"
-    "    header(x, len(records))\n"
-    "open(path, 'wb').write(d)\n";
+// Edits of a sparse member (a file of 600000 bytes with two pieces of data;
+// 30 for the edits of old GNU extension blocks) in an archive GNU tar made,
+// in each form of map (editsparse.py tells the edits): the map, the file's
+// size, the size of the data. GNU tar and libarchive write some of these as
+// other files (pieces moved, cut or made longer, the wrong size) without a
+// word, some they refuse; tar32 refuses each, naming the member and what
+// does not fit, and writes nothing of it.
+struct SparseEdit {
+  const char* form;  // editsparse.py's form
+  const char* edit;
+};
 
-class EditedSparseMaps : public TarReading, public ::testing::WithParamInterface<const char*> {};
+class EditedSparseMaps : public TarReading, public ::testing::WithParamInterface<SparseEdit> {};
 
 TEST_P(EditedSparseMaps, AreRefusedNamingTheMemberAndNothingOfItIsWritten) {
+  const std::string form = GetParam().form, edit = GetParam().edit;
+  const bool extensionBlocks = edit.rfind("ext_", 0) == 0;
   ASSERT_EQ(Tool("python3 -c " + Sh("import os\n"
                                     "os.makedirs('" + P("sp") + "')\n"
-                                    "f = open('" + P("sp/sparse.bin") + "', 'wb'); f.seek(100000); f.write(b'A' * 5000); "
+                                    "f = open('" + P("sp/sparse.bin") + "', 'wb'); f.seek(100000); f.write(b'A' * 5000)\n"
+                                    "for i in range(" + (extensionBlocks ? "28" : "0") + "):\n"
+                                    "    f.seek(110000 + i * 10000); f.write(b'%02d' % i)\n"
                                     "f.seek(400000); f.write(b'B' * 3000); f.truncate(600000); f.close()\n"
                                     "open('" + P("sp/before.txt") + "', 'wb').write(b'before')\n"))
                 .status,
             0);
-  drive.WriteFile("edit.py", kEditSparse);
-  Shell("tar -S --format=posix --sparse-version=1.0 -cf a.tar -C sp before.txt sparse.bin && python3 edit.py a.tar " +
-        std::string(GetParam()));
+  const std::string writer = form == "gnu" ? "--format=gnu" : "--format=posix --sparse-version=" + form;
+  Shell("tar -S " + writer + " -cf a.tar -C sp before.txt sparse.bin && python3 " + Sh(VX_EDIT_SPARSE) + " " + form +
+        " a.tar " + edit);
   const auto r = Call(tar, "x -f \"C:\\a.tar\" -o \"C:\\x\\\"");
   EXPECT_EQ(r.code, ARCERR_HEADER_BROKEN) << r.output;
   EXPECT_NE(r.output.find("the sparse map of sparse.bin"), std::string::npos) << r.output;
@@ -254,12 +232,45 @@ TEST_P(EditedSparseMaps, AreRefusedNamingTheMemberAndNothingOfItIsWritten) {
   EXPECT_EQ(Call(tar, "t -f \"C:\\a.tar\"").code, ARCERR_HEADER_BROKEN);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, EditedSparseMaps,
-                         ::testing::Values("piece_longer", "piece_shorter", "pieces_overlap", "count_less", "count_more",
-                                           "end_beyond_size", "offset_overflows", "not_numbers", "number_too_long",
-                                           "realsize_larger", "realsize_smaller", "realsize_zero", "realsize_junk",
-                                           "stored_size_larger", "pax_size_record"),
-                         [](const auto& info) { return std::string(info.param); });
+std::vector<SparseEdit> EditsOf(const char* form, std::initializer_list<const char*> edits) {
+  std::vector<SparseEdit> cases;
+  for (const char* edit : edits) cases.push_back({form, edit});
+  return cases;
+}
+
+// Test names: the edit (the form is the suite's name).
+std::string EditName(const ::testing::TestParamInfo<SparseEdit>& info) { return info.param.edit; }
+
+INSTANTIATE_TEST_SUITE_P(Pax10, EditedSparseMaps,
+                         ::testing::ValuesIn(EditsOf("1.0", {"piece_longer", "piece_shorter", "pieces_overlap",
+                                                          "count_less", "count_more", "end_beyond_size",
+                                                          "offset_overflows", "not_numbers", "number_too_long",
+                                                          "realsize_larger", "realsize_smaller", "realsize_zero",
+                                                          "realsize_junk", "stored_size_larger", "pax_size_record"})),
+                         EditName);
+INSTANTIATE_TEST_SUITE_P(Pax00, EditedSparseMaps,
+                         ::testing::ValuesIn(EditsOf("0.0", {"piece_longer", "piece_shorter", "pieces_overlap",
+                                                          "out_of_order", "end_beyond_size", "not_numbers",
+                                                          "count_less", "count_more", "odd_map", "realsize_larger",
+                                                          "realsize_zero", "realsize_junk", "stored_size_larger",
+                                                          "pax_size_record"})),
+                         EditName);
+INSTANTIATE_TEST_SUITE_P(Pax01, EditedSparseMaps,
+                         ::testing::ValuesIn(EditsOf("0.1", {"piece_longer", "piece_shorter", "pieces_overlap",
+                                                          "out_of_order", "end_beyond_size", "not_numbers",
+                                                          "map_empty_field", "count_less", "count_more", "odd_map",
+                                                          "realsize_larger", "realsize_zero", "realsize_junk",
+                                                          "stored_size_larger", "pax_size_record"})),
+                         EditName);
+INSTANTIATE_TEST_SUITE_P(OldGnu, EditedSparseMaps,
+                         ::testing::ValuesIn(EditsOf("gnu", {"piece_longer", "piece_shorter", "pieces_overlap",
+                                                          "out_of_order", "end_beyond_size", "offset_overflows",
+                                                          "not_numbers", "realsize_larger", "realsize_zero",
+                                                          "realsize_junk", "stored_size_larger",
+                                                          "flag_without_extension", "ext_piece_longer", "ext_junk",
+                                                          "ext_flag_cleared", "ext_last_flag_set",
+                                                          "ext_entry_after_unused"})),
+                         EditName);
 
 TEST_F(TarReading, VeryLargePaxAttributesDoNotStopTheReading) {
   // Extended headers of several MiB (an extended attribute, a comment) before

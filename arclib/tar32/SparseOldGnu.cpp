@@ -1,0 +1,75 @@
+#include "tar32/SparseMap.h"
+
+#include <algorithm>
+
+#include "tar32/SparsePieces.h"
+#include "tar32/TarBlocks.h"
+
+namespace tar32 {
+
+namespace {
+
+// Pieces: 4 in the header from byte 386, 21 in each extension block; each
+// an offset and a length of 12 bytes. The flag after them says whether an
+// extension block follows.
+constexpr size_t kEntry = 24, kHeaderEntries = 4, kBlockEntries = 21;
+constexpr size_t kHeaderMap = 386, kHeaderMore = 482, kRealSize = 483, kBlockMore = 504;
+// A map of more blocks than this (some 2.7 million pieces) is not read.
+constexpr uint64_t kMostBlocks = 128 * 1024;
+
+// An octal field (leading blanks, ended by NUL or blank) or base-256 one.
+bool Field(const char* field, size_t size, uint64_t& value) {
+  const auto* f = reinterpret_cast<const unsigned char*>(field);
+  value = 0;
+  if (f[0] == 0x80) {
+    for (size_t i = 1; i < size; ++i) {
+      if (value >> 55 != 0) return false;
+      value = value << 8 | f[i];
+    }
+    return true;
+  }
+  size_t i = 0;
+  while (i < size && f[i] == ' ') ++i;
+  const size_t digits = i;
+  for (; i < size && f[i] >= '0' && f[i] <= '7'; ++i) value = value * 8 + (f[i] - '0');
+  return i > digits && std::all_of(f + i, f + size, [](unsigned char c) { return c == '\0' || c == ' '; });
+}
+
+bool Unused(const char* entry) {
+  return std::all_of(entry, entry + kEntry, [](char c) { return c == '\0'; });
+}
+
+}  // namespace
+
+void CheckOldGnuSparse(const char* header, uint64_t dataSize, const std::string& shownName,
+                       const std::function<std::string(uint64_t)>& extensionBlock) {
+  SparsePieces pieces(shownName);
+  // Pieces fill the entries in order; after an unused one no more follow.
+  bool ended = false;
+  const auto read = [&](const char* entry, size_t count) {
+    for (size_t i = 0; i < count; ++i, entry += kEntry) {
+      if (Unused(entry)) {
+        ended = true;
+        continue;
+      }
+      uint64_t offset = 0, length = 0;
+      if (ended || !Field(entry, 12, offset) || !Field(entry + 12, 12, length)) pieces.Fail("is not a list of numbers");
+      pieces.Add(offset, length, dataSize);
+    }
+  };
+  read(header + kHeaderMap, kHeaderEntries);
+  bool more = header[kHeaderMore] != '\0';
+  for (uint64_t n = 1; more; ++n) {
+    if (n > kMostBlocks) pieces.Fail("runs past the member's data");
+    const std::string block = extensionBlock(n);
+    if (block.size() < kTarBlock) pieces.Fail("is cut short");
+    if (Unused(block.data())) pieces.Fail("has an empty extension block");
+    read(block.data(), kBlockEntries);
+    more = block[kBlockMore] != '\0';
+  }
+  uint64_t realSize = 0;
+  if (!Field(header + kRealSize, 12, realSize)) pieces.Fail("comes without a readable file size");
+  pieces.Finish(dataSize, realSize);
+}
+
+}  // namespace tar32
