@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "os/win32/Wide.h"
@@ -84,6 +85,23 @@ class KeptPosition {
   __int64 at_;
 };
 
+// Windows refuses to rename over a file another program holds open with
+// ERROR_ACCESS_DENIED, as it refuses a read-only one; opening the target
+// for deletion, as every other program allows, tells the two apart.
+bool HeldOpenByAnother(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    return false;
+  HANDLE h = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 }  // namespace
 
 bool StatusOf(const std::string& path, FileStatus& status, bool followLinks) {
@@ -127,7 +145,10 @@ int OpenForReading(const std::string& path, bool followLinks) {
       return -1;
     }
   }
-  return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  _doserrno = 0;
+  const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) win32::TellInUseFromDenied();
+  return fd;
 }
 
 bool CloseFile(int fd) { return _close(fd) == 0; }
@@ -216,6 +237,14 @@ bool SetModifiedTime(const std::string& path, std::time_t mtime) {
 }
 
 bool IsDiskFull(int error) { return error == ENOSPC || error == EFBIG; }
+
+const char* ErrorText(int error) {
+  // The C runtime gives no file failure EBUSY: only this room does, for a
+  // sharing or lock violation. The runtime's own text for it ("Resource
+  // device") would tell the user nothing.
+  if (error == EBUSY) return "the file is in use by another program";
+  return std::strerror(error);
+}
 
 bool IsPlainNamePart(const std::string& part, std::string& reason) {
   for (const unsigned char c : part) {
@@ -318,6 +347,10 @@ bool RenameOver(const std::string& from, const std::string& to) {
   const std::wstring wideFrom = WidePath(from), wideTo = WidePath(to);
   if (wideFrom.empty() || wideTo.empty()) return false;
   if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  if (GetLastError() == ERROR_ACCESS_DENIED && HeldOpenByAnother(wideTo)) {
+    errno = EBUSY;
+    return false;
+  }
   SetErrnoFromLastError();
   return false;
 }
@@ -326,7 +359,10 @@ std::FILE* OpenStdio(const std::string& path, const char* mode) {
   const std::wstring wide = WidePath(path);
   std::wstring wideMode;
   if (wide.empty() || !win32::Utf8ToWide(mode, wideMode)) return nullptr;
-  return _wfopen(wide.c_str(), wideMode.c_str());
+  _doserrno = 0;
+  std::FILE* file = _wfopen(wide.c_str(), wideMode.c_str());
+  if (file == nullptr) win32::TellInUseFromDenied();
+  return file;
 }
 
 std::FILE* StdioOfDuplicate(int fd, const char* mode) {
