@@ -1,6 +1,7 @@
 // The Win32 side of os/Files.h: C runtime descriptors over files opened
 // by their UTF-16 names, positioned reads and writes that put the file
-// position back, and errno set as the C runtime sets it.
+// position back, and errno set as the C runtime sets it, but EBUSY for a
+// file another program holds open (see ErrorText).
 #include "os/Files.h"
 
 #include <fcntl.h>
@@ -85,9 +86,10 @@ class KeptPosition {
   __int64 at_;
 };
 
-// Windows refuses to rename over a file another program holds open with
-// ERROR_ACCESS_DENIED, as it refuses a read-only one; opening the target
-// for deletion, as every other program allows, tells the two apart.
+// Windows (and Wine) refuse a rename over a file another program holds
+// open with ERROR_ACCESS_DENIED, as they refuse one over a read-only file.
+// Opening the target for deletion while sharing everything tells the two
+// apart: only a file held open without sharing gives a sharing violation.
 bool HeldOpenByAnother(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
