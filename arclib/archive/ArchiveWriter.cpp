@@ -16,7 +16,7 @@ ArchiveWriter::ArchiveWriter(const std::string& archivePosix, const std::string&
                              std::unique_ptr<OutputStage> stage)
     : target_(archivePosix), shown_(shownName), stage_(std::move(stage)) {
   if (!file_.Open(archivePosix, 0666))
-    throw Failure(ARCERR_TMP_OPEN, "cannot create a file beside " + shownName + ": " + std::strerror(errno));
+    throw Failure(ARCERR_TMP_OPEN, "cannot create a file beside " + shownName + ": " + ErrorText(errno));
   if (stage_)
     stage_->SetSink([this](const void* data, size_t size) {
       if (!WriteAll(file_.Fd(), data, size))
@@ -50,7 +50,7 @@ la_ssize_t ArchiveWriter::WriteCallback(struct archive* a, void* self, const voi
     return static_cast<la_ssize_t>(size);
   }
   if (!WriteAll(w->file_.Fd(), data, size)) {
-    archive_set_error(a, errno, "%s", std::strerror(errno));
+    archive_set_error(a, errno, "%s", ErrorText(errno));
     return -1;
   }
   return static_cast<la_ssize_t>(size);
@@ -80,7 +80,7 @@ uint64_t ArchiveWriter::Add(const SourceItem& item, Progress& progress) {
   if (!item.directory) {
     in.Reset(OpenForReading(item.posixPath));
     if (!in.IsOpen())
-      throw Failure(ARCERR_FILE_OPEN, "cannot read the file " + item.shownName + ": " + std::strerror(errno));
+      throw Failure(ARCERR_FILE_OPEN, "cannot read the file " + item.shownName + ": " + ErrorText(errno));
   }
   archive_entry* entry = archive_entry_new();
   if (entry == nullptr) throw Failure(ARCERR_ENOUGH_MEMORY, "out of memory");
@@ -104,7 +104,7 @@ uint64_t ArchiveWriter::Add(const SourceItem& item, Progress& progress) {
       while (done < expected) {
         const int64_t n =
             ReadSome(in.Get(), buffer_.data(), static_cast<size_t>(std::min<uint64_t>(buffer_.size(), expected - done)));
-        if (n < 0) throw Failure(ARCERR_CANNOT_READ, "cannot read the file " + item.shownName + ": " + std::strerror(errno));
+        if (n < 0) throw Failure(ARCERR_CANNOT_READ, "cannot read the file " + item.shownName + ": " + ErrorText(errno));
         if (n == 0) break;  // the file shrank: the archive pads the member
         if (archive_write_data(archive_, buffer_.data(), static_cast<size_t>(n)) < 0) Fail("cannot write " + shown_);
         done += static_cast<uint64_t>(n);

@@ -24,7 +24,7 @@ void ReadFile(const std::string& path, const std::string& shown, const std::func
   std::vector<char> buffer(1 << 16);
   for (;;) {
     const int64_t n = in.IsOpen() ? ReadSome(in.Get(), buffer.data(), buffer.size()) : -1;
-    if (n < 0) throw Failure(ARCERR_CANNOT_READ, "cannot read " + shown + ": " + std::strerror(errno));
+    if (n < 0) throw Failure(ARCERR_CANNOT_READ, "cannot read " + shown + ": " + ErrorText(errno));
     if (n == 0) return;
     sink(buffer.data(), static_cast<size_t>(n));
   }

@@ -19,15 +19,15 @@ bool EnsureDirectory(const std::string& path, std::string& reason) {
   FileStatus st;
   if (!StatusOf(path, st, false)) {
     if (errno != ENOENT) {
-      reason = std::strerror(errno);
+      reason = ErrorText(errno);
       return false;
     }
     if (!MakeDirectory(path) && errno != EEXIST) {
-      reason = std::string("cannot make directory: ") + std::strerror(errno);
+      reason = std::string("cannot make directory: ") + ErrorText(errno);
       return false;
     }
     if (!StatusOf(path, st, false)) {
-      reason = std::strerror(errno);
+      reason = ErrorText(errno);
       return false;
     }
   }
@@ -87,7 +87,7 @@ bool MakeDirectories(const std::string& root, const std::vector<std::string>& pa
   FileStatus st;
   if (!StatusOf(root, st)) {
     if (!MakeDirectory(root) && errno != EEXIST) {
-      reason = std::string("cannot make the destination: ") + std::strerror(errno);
+      reason = std::string("cannot make the destination: ") + ErrorText(errno);
       return false;
     }
   } else if (!st.IsDirectory()) {

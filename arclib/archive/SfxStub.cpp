@@ -18,7 +18,7 @@ namespace {
 
 void CopyInto(int out, const std::string& path, const std::string& shown) {
   const ScopedFd in(OpenForReading(path));
-  if (!in.IsOpen()) throw Failure(ARCERR_FILE_OPEN, "cannot read " + shown + ": " + std::strerror(errno));
+  if (!in.IsOpen()) throw Failure(ARCERR_FILE_OPEN, "cannot read " + shown + ": " + ErrorText(errno));
   std::vector<char> buffer(1 << 16);
   for (;;) {
     const int64_t n = ReadSome(in.Get(), buffer.data(), buffer.size());
@@ -28,7 +28,7 @@ void CopyInto(int out, const std::string& path, const std::string& shown) {
     if (n == 0) break;
     if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
       const int error = errno;
-      throw Failure(WriteErrorCode(error), "cannot write the program: " + std::string(std::strerror(error)));
+      throw Failure(WriteErrorCode(error), "cannot write the program: " + std::string(ErrorText(error)));
     }
   }
 }
@@ -41,7 +41,7 @@ void WriteSfxProgram(const std::string& stubPosix, const std::string& archivePos
   std::filesystem::create_directories(std::filesystem::path(programPosix).parent_path(), ec);
   TempFile out;
   if (!out.Open(programPosix, 0777))
-    throw Failure(ARCERR_TMP_OPEN, "cannot create " + programShown + ": " + std::strerror(errno));
+    throw Failure(ARCERR_TMP_OPEN, "cannot create " + programShown + ": " + ErrorText(errno));
   CopyInto(out.Fd(), stubPosix, "the self-extractor stub " + Cp932ForReport(stubPosix));
   CopyInto(out.Fd(), archivePosix, "the archive");
   if (!out.Commit()) throw Failure(WriteErrorCode(errno), "cannot write " + programShown);

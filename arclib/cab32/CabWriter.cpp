@@ -168,7 +168,7 @@ void WriteCabinet(const std::string& archivePosix, const std::string& archiveSho
     if (item.directory) continue;
     // Unreadable files are found here, before anything is written.
     if (!arc::ScopedFd(arc::OpenForReading(item.posixPath)).IsOpen())
-      throw Failure(ARCERR_FILE_OPEN, "cannot read the file " + item.shownName + ": " + std::strerror(errno));
+      throw Failure(ARCERR_FILE_OPEN, "cannot read the file " + item.shownName + ": " + arc::ErrorText(errno));
     const auto size = static_cast<uint64_t>(item.status.size);
     if (size > folderMax) throw Failure(ARCERR_NOT_SUPPORT, "too large for a cabinet: " + item.shownName);
     if (folderBytes + size > folderMax && folderBytes > 0) {
@@ -195,7 +195,7 @@ void WriteCabinet(const std::string& archivePosix, const std::string& archiveSho
 
   arc::TempFile temp;
   if (!temp.Open(archivePosix, 0666))
-    throw Failure(ARCERR_TMP_OPEN, "cannot create a file beside " + archiveShown + ": " + std::strerror(errno));
+    throw Failure(ARCERR_TMP_OPEN, "cannot create a file beside " + archiveShown + ": " + arc::ErrorText(errno));
   // Room for the header, the folders and the files, written last.
   const std::vector<uint8_t> room(headerSize, 0);
   if (!arc::WriteAll(temp.Fd(), room.data(), room.size())) throw arc::WriteFailure(archiveShown);

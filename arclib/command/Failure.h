@@ -42,7 +42,7 @@ inline int WriteErrorCode(int error) {
 // The failure of writing `shown` that errno tells: its code and reason.
 inline Failure WriteFailure(const std::string& shown) {
   const int error = errno;
-  return Failure(WriteErrorCode(error), "cannot write " + shown + ": " + std::strerror(error));
+  return Failure(WriteErrorCode(error), "cannot write " + shown + ": " + ErrorText(error));
 }
 
 }  // namespace arc

@@ -82,6 +82,12 @@ bool IsPlainNamePart(const std::string& part, std::string& reason);
 // Whether a failed write's errno says the disk (or a quota or file-size
 // limit) is full.
 bool IsDiskFull(int error);
+// The reason a failure's errno gives in a report line: strerror's text,
+// but on Windows a file another program holds open (a sharing or lock
+// violation, which the Win32 side gives as EBUSY) says so, where the C
+// runtime would say "Permission denied" and send the user to the file's
+// rights.
+const char* ErrorText(int error);
 
 // Makes one directory; false with errno (EEXIST when something is there).
 bool MakeDirectory(const std::string& path);

@@ -124,7 +124,7 @@ bool Unpacker::Begin(const std::string& member, bool directory, std::time_t mtim
     return false;
   }
   if (!file_.Open(path, (mode & 0777) ? (mode & 0777) : 0644)) {
-    Fail(name, std::strerror(errno));
+    Fail(name, arc::ErrorText(errno));
     return false;
   }
   mtime_ = mtime;
@@ -156,7 +156,7 @@ void Unpacker::End(bool good, const std::string& reason) {
   }
   if (writeFailed_) {
     file_.Discard();
-    Fail(current_, std::strerror(writeErrno_));
+    Fail(current_, arc::ErrorText(writeErrno_));
     return;
   }
   if (!good) {
@@ -166,7 +166,7 @@ void Unpacker::End(bool good, const std::string& reason) {
   }
   arc::SetModifiedTime(file_.Fd(), mtime_);
   if (!file_.Commit()) {
-    Fail(current_, std::strerror(errno));
+    Fail(current_, arc::ErrorText(errno));
     return;
   }
   SayLine(stdout, current_);

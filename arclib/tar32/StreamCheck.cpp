@@ -117,7 +117,7 @@ class Input {
   // The next piece of the file; empty at its end.
   bool Fill() {
     const int64_t n = arc::ReadSome(fd_.Get(), buffer_.data(), buffer_.size());
-    if (n < 0) throw Failure(ARCERR_CANNOT_READ, std::string("cannot read the archive: ") + std::strerror(errno));
+    if (n < 0) throw Failure(ARCERR_CANNOT_READ, std::string("cannot read the archive: ") + arc::ErrorText(errno));
     data_ = buffer_.data();
     left_ = static_cast<size_t>(n);
     return n > 0;

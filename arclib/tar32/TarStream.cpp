@@ -129,7 +129,7 @@ class Stream {
     char piece[1 << 16];
     if (fd_.IsOpen()) {
       const int64_t n = arc::ReadAt(fd_.Get(), piece, sizeof piece, position_);
-      if (n < 0) throw Failure(ARCERR_CANNOT_READ, std::string("cannot read the archive: ") + std::strerror(errno));
+      if (n < 0) throw Failure(ARCERR_CANNOT_READ, std::string("cannot read the archive: ") + arc::ErrorText(errno));
       if (n == 0) {
         ended_ = true;
         return false;

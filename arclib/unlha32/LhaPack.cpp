@@ -44,7 +44,7 @@ class Rewrite {
   Rewrite(const std::string& posix, const std::string& shown, const lha::WriterOptions& options)
       : posix_(posix), shown_(shown) {
     if (!temp_.Open(posix, 0666))
-      throw Failure(ARCERR_TMP_OPEN, "cannot create a file beside " + shown + ": " + std::strerror(errno));
+      throw Failure(ARCERR_TMP_OPEN, "cannot create a file beside " + shown + ": " + arc::ErrorText(errno));
     sink_ = std::make_unique<DescriptorSink>(temp_.Fd());
     writer_ = std::make_unique<lha::LhaWriter>(*sink_, options);
   }
@@ -64,7 +64,7 @@ class Rewrite {
 
  private:
   [[noreturn]] void ThrowWriteFailure(int error) {
-    throw Failure(arc::WriteErrorCode(error), "cannot write " + shown_ + ": " + std::strerror(error));
+    throw Failure(arc::WriteErrorCode(error), "cannot write " + shown_ + ": " + arc::ErrorText(error));
   }
 
   std::string posix_, shown_;
@@ -212,7 +212,7 @@ void Pack(const arc::ParsedLine& line, char command, arc::Report& report) {
     } else {
       StdFile file(item.posixPath, "rb");
       if (file.Get() == nullptr)
-        throw Failure(ARCERR_FILE_OPEN, "cannot read the file " + item.shownName + ": " + std::strerror(errno));
+        throw Failure(ARCERR_FILE_OPEN, "cannot read the file " + item.shownName + ": " + arc::ErrorText(errno));
       ProgressSource source(file.Get(), progress);
       const lha::Result r = out.Writer().AddMember(info, source, &result);
       if (source.stopped) std::rethrow_exception(source.stopped);

@@ -14,6 +14,7 @@
 #include "archive/DosTime.h"
 #include "command/Failure.h"
 #include "archive/LittleEndian.h"
+#include "os/Files.h"
 #include "os/WinNames.h"
 
 namespace zip {
@@ -81,7 +82,7 @@ ZipWriter::ZipWriter(const std::string& archivePosix, const std::string& shownNa
   const char* force = std::getenv("ARCLIB_ZIP64");
   forceZip64_ = force != nullptr && std::strcmp(force, "always") == 0;
   if (!file_.Open(archivePosix, 0666))
-    throw Failure(ARCERR_TMP_OPEN, "cannot create a file beside " + shownName + ": " + std::strerror(errno));
+    throw Failure(ARCERR_TMP_OPEN, "cannot create a file beside " + shownName + ": " + arc::ErrorText(errno));
 }
 
 ZipWriter::~ZipWriter() = default;

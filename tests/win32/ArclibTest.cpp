@@ -148,6 +148,21 @@ TResult Call(const char* Library, const char* Entry, const std::string& Line) {
   return result;
 }
 
+// The reason our libraries give for a file another program holds open.
+const char kInUse[] = "the file is in use by another program";
+
+// The first "Error:" line of a report that holds Text; empty when none does.
+std::string ErrorLineHolding(const std::string& Report, const std::string& Text) {
+  for (std::size_t at = 0; at < Report.size();) {
+    std::size_t end = Report.find('\n', at);
+    if (end == std::string::npos) end = Report.size();
+    const std::string line = Report.substr(at, end - at);
+    if (line.find("Error:") != std::string::npos && line.find(Text) != std::string::npos) return line;
+    at = end + 1;
+  }
+  return std::string();
+}
+
 std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
 
 // The names as the ZIP back-end gives them: '/' for '\\' outside a
@@ -479,8 +494,9 @@ WT_TEST(TarLinksNeverReachOutsideTheDestination) {
 
 // ---- write, then rename ---------------------------------------------------------------------------
 
-// A pack that fails (a file to pack is locked by another program) leaves
-// the archive that was there as it was, and no temporary file beside it.
+// A pack that fails (a file to pack is locked by another program) says so,
+// naming the file, and leaves the archive that was there as it was, and no
+// temporary file beside it.
 WT_TEST(AFailingPackLeavesTheOldArchiveAndNoTemporaryFile) {
   TScratch scratch;
   WriteTree(scratch.Path("src"), SourceTree());
@@ -506,18 +522,20 @@ WT_TEST(AFailingPackLeavesTheOldArchiveAndNoTemporaryFile) {
     SetFileTime(lock, nullptr, nullptr, &now);
     const TResult r = Call(format.Packer, format.PackEntry, format.PackLine(archive, scratch.Path("src"), SourceTree()));
     CloseHandle(lock);
-    if (r.Code == 0) std::printf("%s: packing a locked file gave 0\n%s\n", format.Name, wintest::Printable(r.Report).c_str());
+    std::printf("%s, locked: result 0x%X\n%s\n", format.Name, r.Code, wintest::Printable(r.Report).c_str());
     WT_CHECK(r.Code != 0);
-    WT_CHECK(r.Report.find("Error:") != std::string::npos);
+    const std::string line = ErrorLineHolding(r.Report, kInUse);
+    WT_CHECK(line.find("予定表.txt") != std::string::npos);
     WT_CHECK(ReadFileBytes(archive) == before);
     ExpectOnly(folder, {format.Archive}, "after a failed pack");
   }
 }
 
-// Extracting over a file another program holds open without sharing, or
-// one that is read-only: either the result is 0 and the file is the
-// member, or the result says why and the file is as it was; no temporary
-// file stays beside it.
+// Extracting over a file another program holds open without sharing
+// fails, saying the file is in use, and leaves it as it was. Over one that
+// is read-only, either the result is 0 and the file is the member, or the
+// result says why (not that the file is in use) and the file is as it was.
+// No temporary file stays beside either.
 WT_TEST(AFileThatCannotBeReplacedIsReportedAndLeftAsItWas) {
   TScratch scratch;
   const TTree tree = {{"a.txt", "member a\r\n"}, {"b.txt", "member b\r\n"}};
@@ -541,11 +559,16 @@ WT_TEST(AFileThatCannotBeReplacedIsReportedAndLeftAsItWas) {
       const std::string now = ReadFileBytes(target);
       std::printf("%s, %s: result 0x%X\n%s\n", format.Name, locked ? "locked" : "read-only", r.Code,
                   wintest::Printable(r.Report).c_str());
+      if (locked) {
+        WT_CHECK(r.Code != 0);
+        WT_CHECK(ErrorLineHolding(r.Report, kInUse).find("a.txt") != std::string::npos);
+      }
       if (r.Code == 0) {
         WT_CHECK(now == tree.at("a.txt"));
       } else {
         WT_CHECK(now == "the user's a");
         WT_CHECK(r.Report.find("Error:") != std::string::npos);
+        if (!locked) WT_CHECK(r.Report.find(kInUse) == std::string::npos);
       }
       // The members after a failure may be left out, not left half.
       for (const auto& [name, content] : ReadTree(to)) {

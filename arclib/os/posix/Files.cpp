@@ -132,6 +132,8 @@ bool SetModifiedTime(const std::string& path, std::time_t mtime) {
 
 bool IsDiskFull(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
 
+const char* ErrorText(int error) { return std::strerror(error); }
+
 bool IsPlainNamePart(const std::string&, std::string&) { return true; }
 
 bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }

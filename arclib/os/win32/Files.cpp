@@ -1,6 +1,7 @@
 // The Win32 side of os/Files.h: C runtime descriptors over files opened
 // by their UTF-16 names, positioned reads and writes that put the file
-// position back, and errno set as the C runtime sets it.
+// position back, and errno set as the C runtime sets it, but EBUSY for a
+// file another program holds open (see ErrorText).
 #include "os/Files.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "os/win32/Wide.h"
@@ -84,6 +86,24 @@ class KeptPosition {
   __int64 at_;
 };
 
+// Windows (and Wine) refuse a rename over a file another program holds
+// open with ERROR_ACCESS_DENIED, as they refuse one over a read-only file.
+// Opening the target for deletion while sharing everything tells the two
+// apart: only a file held open without sharing gives a sharing violation.
+bool HeldOpenByAnother(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    return false;
+  HANDLE h = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 }  // namespace
 
 bool StatusOf(const std::string& path, FileStatus& status, bool followLinks) {
@@ -127,7 +147,10 @@ int OpenForReading(const std::string& path, bool followLinks) {
       return -1;
     }
   }
-  return _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  _doserrno = 0;
+  const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) win32::TellInUseFromDenied();
+  return fd;
 }
 
 bool CloseFile(int fd) { return _close(fd) == 0; }
@@ -216,6 +239,14 @@ bool SetModifiedTime(const std::string& path, std::time_t mtime) {
 }
 
 bool IsDiskFull(int error) { return error == ENOSPC || error == EFBIG; }
+
+const char* ErrorText(int error) {
+  // The C runtime gives no file failure EBUSY: only this room does, for a
+  // sharing or lock violation. The runtime's own text for it ("Resource
+  // device") would tell the user nothing.
+  if (error == EBUSY) return "the file is in use by another program";
+  return std::strerror(error);
+}
 
 bool IsPlainNamePart(const std::string& part, std::string& reason) {
   for (const unsigned char c : part) {
@@ -318,6 +349,10 @@ bool RenameOver(const std::string& from, const std::string& to) {
   const std::wstring wideFrom = WidePath(from), wideTo = WidePath(to);
   if (wideFrom.empty() || wideTo.empty()) return false;
   if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  if (GetLastError() == ERROR_ACCESS_DENIED && HeldOpenByAnother(wideTo)) {
+    errno = EBUSY;
+    return false;
+  }
   SetErrnoFromLastError();
   return false;
 }
@@ -326,7 +361,10 @@ std::FILE* OpenStdio(const std::string& path, const char* mode) {
   const std::wstring wide = WidePath(path);
   std::wstring wideMode;
   if (wide.empty() || !win32::Utf8ToWide(mode, wideMode)) return nullptr;
-  return _wfopen(wide.c_str(), wideMode.c_str());
+  _doserrno = 0;
+  std::FILE* file = _wfopen(wide.c_str(), wideMode.c_str());
+  if (file == nullptr) win32::TellInUseFromDenied();
+  return file;
 }
 
 std::FILE* StdioOfDuplicate(int fd, const char* mode) {

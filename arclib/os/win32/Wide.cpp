@@ -3,6 +3,7 @@
 #include "platform/win32api.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace arc::win32 {
 
@@ -66,10 +67,14 @@ void SetErrnoFromLastError() {
       errno = EEXIST;
       break;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
       errno = EACCES;
+      break;
+    // Another program holds the file open: not a question of its rights
+    // (the C runtime makes both EACCES; see ErrorText).
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      errno = EBUSY;
       break;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
@@ -96,6 +101,10 @@ void SetErrnoFromLastError() {
       errno = EIO;
       break;
   }
+}
+
+void TellInUseFromDenied() {
+  if (errno == EACCES && (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION)) errno = EBUSY;
 }
 
 }  // namespace arc::win32

@@ -16,7 +16,13 @@ bool WideToCp932(const std::wstring& wide, std::string& cp932);
 // The path for the wide file functions; an empty string for a name that
 // cannot be converted (errno EINVAL is then set).
 std::wstring WidePath(const std::string& utf8Path);
-// Sets errno from GetLastError() as the C runtime maps it.
+// Sets errno from GetLastError() as the C runtime maps it, but for a
+// sharing or lock violation (another program holds the file open): EBUSY,
+// not EACCES.
 void SetErrnoFromLastError();
+// After a C runtime file function failed (with _doserrno cleared before
+// it): the same EBUSY where the runtime said EACCES for a sharing or lock
+// violation.
+void TellInUseFromDenied();
 
 }  // namespace arc::win32
