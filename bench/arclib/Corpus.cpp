@@ -148,14 +148,14 @@ std::string Bitmap(std::mt19937& gen, size_t size) {
   return s;
 }
 
-}  // namespace
-
-uint64_t MakeFolder(const std::string& dir) {
-  std::mt19937 gen(20261211);
+// A user's folder: `count` files of text, CSV and logs, every fourth one
+// random data, in `folders` sub-folders named prefix0, prefix1, ...
+uint64_t WriteUserFiles(std::mt19937& gen, const fs::path& root, const std::string& prefix, int count, int folders,
+                        size_t smallest, size_t largest) {
   uint64_t total = 0;
-  std::uniform_int_distribution<size_t> size(1000, 56000);
-  for (int i = 0; i < 10000; ++i) {
-    const fs::path sub = fs::path(dir) / "folder" / ("part" + std::to_string(i % 50));
+  std::uniform_int_distribution<size_t> size(smallest, largest);
+  for (int i = 0; i < count; ++i) {
+    const fs::path sub = root / (prefix + std::to_string(i % folders));
     const size_t n = size(gen);
     switch (i % 4) {
       case 0: total += Write(sub / ("notes" + std::to_string(i) + ".txt"), Text(gen, n)); break;
@@ -165,6 +165,13 @@ uint64_t MakeFolder(const std::string& dir) {
     }
   }
   return total;
+}
+
+}  // namespace
+
+uint64_t MakeFolder(const std::string& dir) {
+  std::mt19937 gen(20261211);
+  return WriteUserFiles(gen, fs::path(dir) / "folder", "part", 10000, 50, 1000, 56000);
 }
 
 uint64_t MakeCorpus(const std::string& dir) {
@@ -182,27 +189,12 @@ uint64_t MakeCorpus(const std::string& dir) {
   return total;
 }
 
-}  // namespace bench
-
-namespace bench {
-
 uint64_t MakeShape(const std::string& dir, const std::string& shape) {
   std::mt19937 gen(20261213);
   const fs::path root = fs::path(dir) / shape;
   uint64_t total = 0;
   if (shape == "many") {
-    // 2,500 files of 100 bytes to 40 KB in 250 sub-folders.
-    std::uniform_int_distribution<size_t> size(100, 40000);
-    for (int i = 0; i < 2500; ++i) {
-      const fs::path sub = root / ("d" + std::to_string(i % 250));
-      const size_t n = size(gen);
-      switch (i % 4) {
-        case 0: total += Write(sub / ("notes" + std::to_string(i) + ".txt"), Text(gen, n)); break;
-        case 1: total += Write(sub / ("table" + std::to_string(i) + ".csv"), Csv(gen, n)); break;
-        case 2: total += Write(sub / ("server" + std::to_string(i) + ".log"), Log(gen, n)); break;
-        default: total += Write(sub / ("blob" + std::to_string(i) + ".bin"), Random(gen, n)); break;
-      }
-    }
+    total += WriteUserFiles(gen, root, "d", 2500, 250, 100, 40000);
   } else if (shape == "large") {
     total += Write(root / "report.txt", Text(gen, 40u << 20));
     total += Write(root / "orders.csv", Csv(gen, 25u << 20));
