@@ -17,22 +17,10 @@ constexpr size_t kHeaderMap = 386, kHeaderMore = 482, kRealSize = 483, kBlockMor
 // A map of more blocks than this (some 2.7 million pieces) is not read.
 constexpr uint64_t kMostBlocks = 128 * 1024;
 
-// An octal field (leading blanks, ended by NUL or blank) or base-256 one.
 bool Field(const char* field, size_t size, uint64_t& value) {
-  const auto* f = reinterpret_cast<const unsigned char*>(field);
-  value = 0;
-  if (f[0] == 0x80) {
-    for (size_t i = 1; i < size; ++i) {
-      if (value >> 55 != 0) return false;
-      value = value << 8 | f[i];
-    }
-    return true;
-  }
-  size_t i = 0;
-  while (i < size && f[i] == ' ') ++i;
-  const size_t digits = i;
-  for (; i < size && f[i] >= '0' && f[i] <= '7'; ++i) value = value * 8 + (f[i] - '0');
-  return i > digits && std::all_of(f + i, f + size, [](unsigned char c) { return c == '\0' || c == ' '; });
+  bool whole = false;
+  value = TarNumber(field, size, &whole);
+  return whole;
 }
 
 bool Unused(const char* entry) {

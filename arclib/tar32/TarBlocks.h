@@ -9,16 +9,30 @@ namespace tar32 {
 
 constexpr size_t kTarBlock = 512;
 
-inline uint64_t TarNumber(const char* field, size_t size) {
-  if ((static_cast<unsigned char>(field[0]) & 0x80) != 0) {  // base-256
-    uint64_t v = 0;
-    for (size_t i = 1; i < size; ++i) v = (v << 8) | static_cast<unsigned char>(field[i]);
-    return v;
-  }
+// A numeric field. Readers take what it holds as far as it reads; when
+// `whole` is given it says whether the field is that number and nothing
+// else: octal digits after leading blanks, ended by NULs or blanks, or a
+// base-256 value (marked 0x80) that fits in 64 bits.
+inline uint64_t TarNumber(const char* field, size_t size, bool* whole = nullptr) {
+  const auto* f = reinterpret_cast<const unsigned char*>(field);
   uint64_t v = 0;
-  size_t i = 0;
-  while (i < size && field[i] == ' ') ++i;
-  for (; i < size && field[i] >= '0' && field[i] <= '7'; ++i) v = v * 8 + static_cast<uint64_t>(field[i] - '0');
+  bool fits = true;
+  if ((f[0] & 0x80) != 0) {  // base-256
+    fits = f[0] == 0x80;
+    for (size_t i = 1; i < size; ++i) {
+      if (v >> 55 != 0) fits = false;
+      v = (v << 8) | f[i];
+    }
+  } else {
+    size_t i = 0;
+    while (i < size && f[i] == ' ') ++i;
+    const size_t digits = i;
+    for (; i < size && f[i] >= '0' && f[i] <= '7'; ++i) v = v * 8 + static_cast<uint64_t>(f[i] - '0');
+    fits = i > digits;
+    for (; i < size; ++i)
+      if (f[i] != '\0' && f[i] != ' ') fits = false;
+  }
+  if (whole != nullptr) *whole = fits;
   return v;
 }
 
