@@ -22,13 +22,14 @@ struct TFind {
   const char* Class;
   int Index;
   HWND Found;
+  DWORD Process = GetCurrentProcessId();
 };
 
 BOOL CALLBACK FindTop(HWND Window, LPARAM Param) {
   auto* find = reinterpret_cast<TFind*>(Param);
   DWORD process = 0;
   GetWindowThreadProcessId(Window, &process);
-  if (process != GetCurrentProcessId() || !IsWindowVisible(Window) || Text(Window) != find->Text) return TRUE;
+  if (process != find->Process || !IsWindowVisible(Window) || Text(Window) != find->Text) return TRUE;
   find->Found = Window;
   return FALSE;
 }
@@ -130,6 +131,15 @@ HWND WaitWindow(const std::string& Caption, DWORD TimeoutMs) {
   }
   TDriver::Settle();
   return found;
+}
+
+HWND WaitWindowOf(DWORD Process, const std::string& Caption, DWORD TimeoutMs) {
+  TFind find{Caption, nullptr, 0, nullptr, Process};
+  if (!WaitFor([&] { return EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&find)), find.Found != nullptr; }, TimeoutMs)) {
+    Fail(__FILE__, __LINE__, "no window " + Show(Caption) + " of process " + std::to_string(Process));
+    throw TAbort("no window");
+  }
+  return find.Found;
 }
 
 bool WaitGone(HWND Window, DWORD TimeoutMs) {
