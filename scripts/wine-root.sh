@@ -19,8 +19,9 @@
 #   scripts/wine-root.sh run DIR... -- COMMAND [ARGS...]
 #                                     runs COMMAND inside the root, in a mount
 #                                     namespace of its own where /proc, /dev,
-#                                     /tmp and each DIR (absolute) are the
-#                                     host's, at the same paths
+#                                     /tmp and each DIR are the host's, at the
+#                                     same paths, in the current folder when
+#                                     it is one of them
 #
 # Needs root (debootstrap, chroot, mounts), as the rest of `make test`.
 set -euo pipefail
@@ -146,7 +147,8 @@ run_in_root() {
       shift
     done
     exec chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM="${TERM:-dumb}" \
-      VX_IN_WINE_ROOT=1 ${VX_WINE_PROGRAM_SECONDS:+VX_WINE_PROGRAM_SECONDS=$VX_WINE_PROGRAM_SECONDS} "$@"' \
+      VX_IN_WINE_ROOT=1 ${VX_WINE_PROGRAM_SECONDS:+VX_WINE_PROGRAM_SECONDS=$VX_WINE_PROGRAM_SECONDS} \
+      bash -c '"'"'cd -- "$1" 2> /dev/null || cd /; shift; exec "$@"'"'"' in_root "$PWD" "$@"' \
     run_in_root "$root" "${#dirs[@]}" "${dirs[@]}" "$@"
 }
 

@@ -91,7 +91,7 @@ run() {
 # whose probe fails is a failure.
 rm -f "$build/wine-skipped"
 kind=x86_64
-grep -q '^CMAKE_C_COMPILER:.*i686' "$build/CMakeCache.txt" 2>/dev/null && kind=i686
+grep -q '^CMAKE_TOOLCHAIN_FILE:.*i686' "$build/CMakeCache.txt" 2>/dev/null && kind=i686
 probe_rc=0
 probe=$(timeout --kill-after=10 120 env LC_ALL=ja_JP.UTF-8 "$winebin" "$build/tests/vxprobe.exe" 2>&1) || probe_rc=$?
 if [ $probe_rc -ne 0 ] || ! grep -q '^vxprobe: ' <<< "$probe"; then

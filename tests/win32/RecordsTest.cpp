@@ -68,6 +68,7 @@ using TKillOwner = BOOL(WINAPI*)(HWND);
 struct TFamily {
   const char* Packer;  // library and its command entry that packs
   const char* PackPrefix;
+  const char* OwnerPrefix;  // of the packer's SetOwnerWindowEx and KillOwnerWindowEx
   const char* Reader;  // library and prefix of the entries that list
   const char* ReadPrefix;
   const char* Archive;
@@ -77,19 +78,19 @@ struct TFamily {
 // The command lines the module's back-ends build (the archive, the base
 // folder with its backslash, the name below it).
 const TFamily kFamilies[] = {
-    {"UNLHA32.DLL", "Unlha", "UNLHA32.DLL", "Unlha", "a.lzh",
+    {"UNLHA32.DLL", "Unlha", "Unlha", "UNLHA32.DLL", "Unlha", "a.lzh",
      [](const std::string& A, const std::string& F, const std::string& N) {
        return "u -+ -x1 -gw3  \"" + A + "\" \"" + F + "\\\" \"" + N + "\" ";
      }},
-    {"ZIP32J.DLL", "Zip", "UNZIP32.DLL", "UnZip", "a.zip",
+    {"ZIP32J.DLL", "Zip", "UnZip", "UNZIP32.DLL", "UnZip", "a.zip",
      [](const std::string& A, const std::string& F, const std::string& N) {
        return " -D  \"" + A + "\" \"" + F + "\\\" \"" + N + "\" ";
      }},
-    {"CAB32.DLL", "Cab", "CAB32.DLL", "Cab", "a.cab",
+    {"CAB32.DLL", "Cab", "Cab", "CAB32.DLL", "Cab", "a.cab",
      [](const std::string& A, const std::string& F, const std::string& N) {
        return "-a  \"" + A + "\" \"" + F + "\\\" \"" + N + "\" ";
      }},
-    {"tar32.dll", "Tar", "tar32.dll", "Tar", "a.tgz",
+    {"tar32.dll", "Tar", "Tar", "tar32.dll", "Tar", "a.tgz",
      [](const std::string& A, const std::string& F, const std::string& N) {
        return "c --use-directory=1 -z  -f \"" + A + "\" -o \"" + F + "\\\" \"" + N + "\" ";
      }},
@@ -248,7 +249,7 @@ WT_TEST(TheProgressRecordArrivesAndANonZeroAnswerCancels) {
     TProgressSeen progress;
     progress.Message = RegisterWindowMessageA("wm_arcextract");
     seen = &progress;
-    const std::string prefix = family.PackPrefix;
+    const std::string prefix = family.OwnerPrefix;
     WT_CHECK(Entry<TSetOwner>(family.Packer, prefix + "SetOwnerWindowEx")(window, nullptr));
     const int code = Pack(family, archive, scratch.Path("src"), name, window);
     Entry<TKillOwner>(family.Packer, prefix + "KillOwnerWindowEx")(window);

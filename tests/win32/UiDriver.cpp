@@ -208,6 +208,10 @@ void PressKey(HWND Target, WORD Key, bool Alt) {
   PostMessageA(Target, down, Key, 1 | context);
   PostMessageA(Target, up, Key, static_cast<LPARAM>(0xC0000001u) | context);
   TDriver::Settle();
+  // The character message is posted behind what was queued when the key
+  // went down, the first settling's ping among it: a second round sees it
+  // handled.
+  TDriver::Settle();
 }
 
 void DropFiles(HWND Target, const std::vector<std::string>& Paths) {
