@@ -137,6 +137,8 @@ void AttachWithRealLibrary(const char* Case, const TFormat& Format, TMode Mode, 
   if (Where.Module.empty()) UseRealArchivers(scratch);
   const std::string root = MakeTree(scratch);
   const std::string module = Where.Module.empty() ? CopyPlugin(scratch) : Where.Module;
+  // Each case starts from the settings of a new installation.
+  DeleteFileA(IniOf(module).c_str());
   const std::string name =
       (Mode == TMode::WholeFolder ? std::string(kRoot) : "表計算") + (SelfExtracting ? ".exe" : Format.Extension);
   const std::string archive = TempFolder() + name;

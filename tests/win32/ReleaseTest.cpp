@@ -11,6 +11,8 @@
 // for scripts/check-wine-attachments.py.
 #include <windows.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "ChildProgram.h"
@@ -25,6 +27,39 @@ namespace {
 
 TInstallation Installed() { return {ProgramFolder() + "plugins\\VxArc.dll"}; }
 
+// Starts Program as the shell starts a double-clicked one (no standard
+// handles, nothing inherited), calls Drive with its process id while it
+// runs, and waits for its end; its exit code, or 3 when it did not end in
+// time (it is then stopped).
+DWORD DoubleClick(const std::string& Program, const std::function<void(DWORD)>& Drive) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::string command = "\"" + Program + "\"";
+  const std::string folder = Program.substr(0, Program.find_last_of('\\'));
+  WT_ASSERT(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
+  DWORD code = 3;
+  try {
+    Drive(pi.dwProcessId);
+  } catch (...) {
+    TerminateProcess(pi.hProcess, 3);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    throw;
+  }
+  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(pi.hProcess, &code);
+  } else {
+    std::printf("%s did not end within 60 s after its last box: stopped\n", Program.c_str());
+    TerminateProcess(pi.hProcess, 3);
+    WaitForSingleObject(pi.hProcess, 10000);
+  }
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return code;
+}
+
 // The attached self-extracting program, received into a folder of its own
 // and double-clicked: its window unpacks beside it on 解凍, says how many
 // files it wrote (the folder is not opened) and ends with 0; the folder
@@ -34,7 +69,7 @@ void RunThroughItsWindow(const char* Case) {
   const std::string folder = scratch.MakeFolder("受信");
   const std::string program = folder + "\\見積.exe";
   WriteFileBytes(program, ReadFileBytes(AttachmentFolder() + "\\" + Case + ".exe"));
-  const TChildRun run = RunToEnd("\"" + program + "\"", scratch.Path("window.log"), 120000, [](DWORD Process) {
+  const DWORD code = DoubleClick(program, [](DWORD Process) {
     const HWND window = WaitWindowOf(Process, "見積.exe - 自己解凍", 60000);
     const HWND unpack = FindChild(window, "解凍", "Button");
     WT_ASSERT(unpack != nullptr);
@@ -45,8 +80,7 @@ void RunThroughItsWindow(const char* Case) {
     WT_ASSERT(no != nullptr);
     PostClick(no);
   });
-  WT_CHECK(run.Finished);
-  WT_EQ(run.ExitCode, 0ul);
+  WT_EQ(code, 0ul);
   TFileTree got = FilesUnder(folder);
   got.erase("見積.exe");
   const TFileTree expected = ExpectedFiles(TMode::DroppedFiles);
