@@ -7,9 +7,9 @@ uint8_t DosAttributeByte(uint32_t windowsAttributes, bool directory) {
   return static_cast<uint8_t>((windowsAttributes & kept) | (directory ? kDosDirectory : 0));
 }
 
-uint32_t PermissionsOfDos(uint8_t attributes, bool directory) {
-  const uint32_t all = directory ? 0755 : 0644;
-  return (attributes & kDosReadOnly) ? all & ~0222u : all;
+uint16_t UnixModeOfDos(uint8_t attributes, bool directory) {
+  const uint32_t all = directory ? 0040755 : 0100644;
+  return static_cast<uint16_t>((attributes & kDosReadOnly) ? all & ~0222u : all);
 }
 
 }  // namespace arc

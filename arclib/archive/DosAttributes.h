@@ -24,8 +24,9 @@ inline bool HasDosAttributes(const FileStatus& status) { return status.windowsAt
 // place in it.
 uint8_t DosAttributeByte(uint32_t windowsAttributes, bool directory);
 
-// The permission bits that stand for an attribute byte: read and write
-// (and search for a directory), less the write bits when read-only.
-uint32_t PermissionsOfDos(uint8_t attributes, bool directory);
+// The Unix mode that stands for an attribute byte: the file type, read
+// and write (and search for a directory), less the write bits when
+// read-only.
+uint16_t UnixModeOfDos(uint8_t attributes, bool directory);
 
 }  // namespace arc

@@ -131,8 +131,7 @@ uint8_t DosAttributes(const arc::SourceItem& item) {
 // With Windows attributes, the Unix mode that stands for them too: readers
 // on Unix (lhasa) show and apply no MS-DOS attributes, only a mode.
 uint16_t UnixMode(const arc::SourceItem& item, uint8_t dosAttributes) {
-  if (!arc::HasDosAttributes(item.status)) return 0;
-  return static_cast<uint16_t>((item.directory ? 0040000 : 0100000) | arc::PermissionsOfDos(dosAttributes, item.directory));
+  return arc::HasDosAttributes(item.status) ? arc::UnixModeOfDos(dosAttributes, item.directory) : 0;
 }
 
 }  // namespace
