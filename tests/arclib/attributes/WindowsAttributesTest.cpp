@@ -84,6 +84,17 @@ std::map<std::string, std::pair<std::string, std::string>> Columns(const std::st
 class WindowsAttributes : public ::testing::Test {
  protected:
   std::string P(const std::string& relative) const { return scratch.Path() + "/" + relative; }
+  // A reader extracted every file into dir, read-only ones without write bits.
+  void ExpectExtracted(const std::string& dir) {
+    for (const Case& c : kCases) {
+      if (c.directory) continue;
+      const std::string file = dir + "/" + c.name;
+      EXPECT_EQ(scratch.ReadFile(file), Text(c));
+      EXPECT_EQ((fs::status(P(file)).permissions() & fs::perms::owner_write) == fs::perms::none,
+                (c.dos & arc::kDosReadOnly) != 0)
+          << file;
+    }
+  }
   vxtest::ScratchDir scratch;
 };
 
@@ -123,13 +134,7 @@ TEST_F(WindowsAttributes, ZipMembersAreMadeByMsDosWithTheirAttributeByte) {
   // unzip gives read-only back as a mode without write bits.
   const auto x = Tool("cd " + Sh(scratch.Path()) + " && mkdir x && cd x && unzip -q ../a.zip");
   ASSERT_EQ(x.status, 0) << x.output;
-  for (const Case& c : kCases) {
-    if (c.directory) continue;
-    EXPECT_EQ(scratch.ReadFile(std::string("x/") + c.name), Text(c));
-    EXPECT_EQ((fs::status(P(std::string("x/") + c.name)).permissions() & fs::perms::owner_write) == fs::perms::none,
-              (c.dos & arc::kDosReadOnly) != 0)
-        << c.name;
-  }
+  ExpectExtracted("x");
 }
 
 // What the POSIX side gives (no Windows attributes): made on Unix with the
@@ -197,13 +202,7 @@ TEST_F(WindowsAttributes, LhaHeadersCarryTheByteAndAModeLhasaShows) {
   }
   const auto x = Tool("cd " + Sh(scratch.Path()) + " && mkdir x && cd x && lhasa xq ../a.lzh");
   ASSERT_EQ(x.status, 0) << x.output;
-  for (const Case& c : kCases) {
-    if (c.directory) continue;
-    EXPECT_EQ(scratch.ReadFile(std::string("x/") + c.name), Text(c));
-    EXPECT_EQ((fs::status(P(std::string("x/") + c.name)).permissions() & fs::perms::owner_write) == fs::perms::none,
-              (c.dos & arc::kDosReadOnly) != 0)
-        << c.name;
-  }
+  ExpectExtracted("x");
 }
 
 TEST_F(WindowsAttributes, CabinetRecordsCarryTheField) {
@@ -242,12 +241,10 @@ TEST_F(WindowsAttributes, CabinetRecordsCarryTheField) {
     // A record of no attributes shows none (a ZIP member "N", for normal).
     EXPECT_EQ(seven.count(c.name) ? seven.at(c.name) : "(none)", c.dos == 0 ? "" : c.sevenZip);
   }
+  // cabextract lists no attributes, but gives read-only back as a mode.
   const auto x = Tool("cabextract -q -d " + Sh(P("x")) + " " + Sh(archive));
   ASSERT_EQ(x.status, 0) << x.output;
-  for (const Case& c : kCases) {
-    if (c.directory) continue;
-    EXPECT_EQ(scratch.ReadFile(std::string("x/") + c.name), Text(c));
-  }
+  ExpectExtracted("x");
 }
 
 // The field as the POSIX side gives it: archive, and read-only from the
