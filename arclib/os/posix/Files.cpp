@@ -165,8 +165,6 @@ bool SetPermissions(int fd, uint32_t permissions) {
   return fchmod(fd, static_cast<mode_t>(permissions) & ~CurrentUmask() & 07777) == 0;
 }
 
-bool SetDosAttributes(const std::string&, uint8_t) { return true; }
-
 bool RenameOver(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
 
 std::FILE* OpenStdio(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }

@@ -346,23 +346,6 @@ int CreateUniqueFile(const std::string& directory, const std::string& prefix, st
 // renamed over its target must not yet have: nothing to do.
 bool SetPermissions(int, uint32_t) { return true; }
 
-bool SetDosAttributes(const std::string& path, uint8_t attributes) {
-  const std::wstring wide = WidePath(path);
-  if (wide.empty()) return false;
-  // The archive bit stays as the system set it for a file just written.
-  const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  const DWORD now = GetFileAttributesW(wide.c_str());
-  if (now == INVALID_FILE_ATTRIBUTES) {
-    SetErrnoFromLastError();
-    return false;
-  }
-  DWORD wanted = (now & ~kept) | (attributes & kept);
-  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-  if (wanted == now || SetFileAttributesW(wide.c_str(), wanted)) return true;
-  SetErrnoFromLastError();
-  return false;
-}
-
 bool RenameOver(const std::string& from, const std::string& to) {
   const std::wstring wideFrom = WidePath(from), wideTo = WidePath(to);
   if (wideFrom.empty() || wideTo.empty()) return false;
