@@ -14,12 +14,10 @@ const char kNoUtf8Message[] =
     "この圧縮ソフトは、シフトJIS にない文字を含むファイル名を扱えません。";
 const char kUnconvertibleMessage[] = "ファイル名を UTF-8 に変換できません。";
 
-typedef BOOL(WINAPI* TSetUnicodeModeProc)(BOOL bUnicode);
-
-TSetUnicodeModeProc Utf8Switch(HMODULE Library, const char* Prefix) {
+TArcSetUnicodeModeProc Utf8Switch(HMODULE Library, const char* Prefix) {
   if (Library == nullptr) return nullptr;
   const std::string name = std::string(Prefix) + "SetUnicodeMode";
-  return reinterpret_cast<TSetUnicodeModeProc>(reinterpret_cast<void (*)()>(GetProcAddress(Library, name.c_str())));
+  return reinterpret_cast<TArcSetUnicodeModeProc>(reinterpret_cast<void (*)()>(GetProcAddress(Library, name.c_str())));
 }
 
 std::string Utf8Of(const std::string& Text) {
@@ -63,13 +61,13 @@ int CallCommand(HMODULE Library, const char* Prefix, TArcCommandProc Command, HW
                 const std::string& CmdLine, std::string& Output) {
   if (!vxtext::HoldsForeign(CmdLine))
     return Command(hWnd, CmdLine.c_str(), OutputBuffer(Output), OutputSize(Output));
-  const TSetUnicodeModeProc setMode = Utf8Switch(Library, Prefix);
+  const TArcSetUnicodeModeProc setMode = Utf8Switch(Library, Prefix);
   if (setMode == nullptr) throw EArchiver(kNoUtf8Message);
   const std::string utf8 = Utf8Of(CmdLine);
   // Off again on every way out: other callers of the library in this
   // process expect code page 932.
   struct TModeOff {
-    TSetUnicodeModeProc SetMode;
+    TArcSetUnicodeModeProc SetMode;
     ~TModeOff() { SetMode(FALSE); }
   } modeOff{setMode};
   setMode(TRUE);
