@@ -3,6 +3,7 @@
 // and what the user is told when the chosen one cannot.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,15 @@ std::string FormatCaption(int ArchiveType);
 // why, and the formats that can, as Takes says.
 std::string TrueNameRefusal(const std::vector<std::string>& Names, int ArchiveType,
                             const std::function<bool(int)>& Takes);
+// The longest name a format stores, in bytes of the library's strings
+// (UTF-8 when a name holds a mark, else code page 932); 0 for no limit.
+std::size_t StoredNameLimit(int ArchiveType);
+// The warning for files whose stored names are longer than that.
+std::string LongNameRefusal(const std::vector<std::string>& Names, int ArchiveType,
+                            const std::function<bool(int)>& Takes);
+// The byte length of a stored name, as the library will see it.
+std::size_t StoredNameLength(const std::string& Name, bool Utf8);
+
 // The warning for an archive name that code page 932 cannot hold: the host
 // takes the archive's path as code page 932 text. Empty when it can.
 std::string ArchiveNameRefusal(const std::string& Name);
