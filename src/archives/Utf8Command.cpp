@@ -53,7 +53,20 @@ void ReportToText(std::string& Output) {
   std::memcpy(Output.data(), text.data(), keep);
 }
 
+bool InUtf8 = false;
+
 }  // namespace
+
+bool CommandInUtf8() { return InUtf8; }
+
+std::string ReportedName(const std::string& Name) {
+  if (!InUtf8 || Name.empty()) return Name;
+  const int n = VxUtf8ToText(Name.data(), static_cast<int>(Name.size()), nullptr, 0);
+  if (n <= 0) return Name;
+  std::string text(static_cast<size_t>(n), '\0');
+  VxUtf8ToText(Name.data(), static_cast<int>(Name.size()), text.data(), n);
+  return text;
+}
 
 bool HasUtf8Switch(HMODULE Library, const char* Prefix) { return Utf8Switch(Library, Prefix) != nullptr; }
 
@@ -68,9 +81,13 @@ int CallCommand(HMODULE Library, const char* Prefix, TArcCommandProc Command, HW
   // process expect code page 932.
   struct TModeOff {
     TArcSetUnicodeModeProc SetMode;
-    ~TModeOff() { SetMode(FALSE); }
+    ~TModeOff() {
+      SetMode(FALSE);
+      InUtf8 = false;
+    }
   } modeOff{setMode};
   setMode(TRUE);
+  InUtf8 = true;
   const int result = Command(hWnd, utf8.c_str(), OutputBuffer(Output), OutputSize(Output));
   ReportToText(Output);
   return result;

@@ -22,4 +22,10 @@ bool HasUtf8Switch(HMODULE Library, const char* Prefix);
 int CallCommand(HMODULE Library, const char* Prefix, TArcCommandProc Command, HWND hWnd,
                 const std::string& CmdLine, std::string& Output);
 
+// True while a command runs with the switch on: the names the library
+// reports (progress) are UTF-8 then.
+bool CommandInUtf8();
+// A name the library reported, in the module's text.
+std::string ReportedName(const std::string& Name);
+
 }  // namespace vx
