@@ -82,6 +82,9 @@ uint64_t ArchiveWriter::Add(const SourceItem& item, Progress& progress) {
     if (!in.IsOpen())
       throw Failure(ARCERR_FILE_OPEN, "cannot read the file " + item.shownName + ": " + ErrorText(errno));
   }
+  if (!WriterKeepsName(item.name))
+    throw Failure(ARCERR_NOT_FILENAME, "cannot store the name as it is (Windows would store a look-alike): " +
+                                           item.shownName);
   archive_entry* entry = archive_entry_new();
   if (entry == nullptr) throw Failure(ARCERR_ENOUGH_MEMORY, "out of memory");
   struct EntryFree {

@@ -22,6 +22,8 @@ namespace cab32 {
 
 namespace {
 
+constexpr size_t kNameMax = 255;
+
 using arc::Failure;
 
 constexpr size_t kBlock = 32768;                        // uncompressed bytes per data block
@@ -192,6 +194,11 @@ void WriteCabinet(const std::string& archivePosix, const std::string& archiveSho
     }
     Planned p{&item, item.name, static_cast<uint16_t>(folders - 1), 0, 0};
     std::replace(p.name.begin(), p.name.end(), '/', '\\');
+    // A cabinet's names end within 256 bytes: readers refuse a longer one,
+    // and with it the whole cabinet.
+    if (p.name.size() > kNameMax)
+      throw Failure(ARCERR_NOT_FILENAME, "the name is too long for a cabinet (at most " + std::to_string(kNameMax) +
+                                             " bytes): " + item.shownName);
     headerSize += 16 + p.name.size() + 1;
     folderBytes += size;
     files.push_back(std::move(p));

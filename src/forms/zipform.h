@@ -129,6 +129,9 @@ class TZipListForm : public TForm {
   // The creation ends with nothing to send and the dialog back as the user
   // left it (a cancel, a size declined).
   void ComeBack(const std::string& BaseDir);
+  // Warns of names the archive or the chosen format cannot take (code page
+  // 932 lacks a character of them) and comes back; true when it did.
+  bool TrueNamesRefused(const std::string& Name, const std::string& BaseDir);
   // The list's files with their sizes, for the progress window's bar.
   std::vector<TProgressForm::TFileSize> ListedSizes(const std::string& BaseDir) const;
 

@@ -26,6 +26,8 @@ bool Either(const char* utf8, const char* raw, std::string& out) {
 
 }  // namespace
 
+bool WriterKeepsName(const std::string&) { return true; }
+
 NameLocale::NameLocale(Use) {
   if (Utf8() != nullptr) previous_ = uselocale(Utf8());
 }

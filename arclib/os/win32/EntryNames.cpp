@@ -12,6 +12,7 @@
 
 #include "os/WinNames.h"
 #include "os/win32/Wide.h"
+#include "platform/win32api.h"
 
 namespace arc {
 
@@ -64,6 +65,18 @@ bool EntryHardlinkUtf8(archive_entry* entry, std::string& target) {
 
 bool EntrySymlinkUtf8(archive_entry* entry, std::string& target) {
   return FromWide(archive_entry_symlink_w(entry), target);
+}
+
+bool WriterKeepsName(const std::string& utf8) {
+  std::wstring wide;
+  if (!win32::Utf8ToWide(utf8, wide) || wide.empty()) return true;
+  const int n = static_cast<int>(wide.size());
+  const int size = n * 4 + 4;
+  std::string fitted(static_cast<size_t>(size), '\0'), exact(static_cast<size_t>(size), '\0');
+  fitted.resize(static_cast<size_t>(WideCharToMultiByte(932, 0, wide.data(), n, fitted.data(), size, nullptr, nullptr)));
+  exact.resize(static_cast<size_t>(
+      WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), n, exact.data(), size, nullptr, nullptr)));
+  return fitted == exact;
 }
 
 int OpenArchiveFiles(struct archive* a, const std::vector<std::string>& paths, size_t blockSize) {

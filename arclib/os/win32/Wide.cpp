@@ -35,6 +35,24 @@ bool FromWide(UINT codePage, const std::wstring& in, std::string& out) {
          !defaulted;
 }
 
+// A full path past the old limit of 260 characters in the "\\?\" form,
+// which the wide calls take to any depth Windows allows; it is made full
+// first, since that form takes no "." or ".." part. Shorter and relative
+// paths stay as they are.
+std::wstring LongForm(const std::wstring& path) {
+  if (path.size() < MAX_PATH - 12 || path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) return path;
+  const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
+  const bool unc = path.rfind(L"\\\\", 0) == 0;
+  if (!drive && !unc) return path;
+  const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD m = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  if (m == 0 || m >= n) return path;
+  full.resize(m);
+  return unc ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+}
+
 }  // namespace
 
 bool Utf8ToWide(const std::string& utf8, std::wstring& wide) { return ToWide(CP_UTF8, utf8, wide); }
@@ -50,7 +68,7 @@ std::wstring WidePath(const std::string& utf8Path) {
   }
   for (wchar_t& c : wide)
     if (c == L'/') c = L'\\';
-  return wide;
+  return LongForm(wide);
 }
 
 void SetErrnoFromLastError() {
