@@ -82,9 +82,6 @@ uint64_t ArchiveWriter::Add(const SourceItem& item, Progress& progress) {
     if (!in.IsOpen())
       throw Failure(ARCERR_FILE_OPEN, "cannot read the file " + item.shownName + ": " + ErrorText(errno));
   }
-  if (!WriterKeepsName(item.name))
-    throw Failure(ARCERR_NOT_FILENAME, "cannot store the name as it is (Windows would store a look-alike): " +
-                                           item.shownName);
   archive_entry* entry = archive_entry_new();
   if (entry == nullptr) throw Failure(ARCERR_ENOUGH_MEMORY, "out of memory");
   struct EntryFree {
@@ -97,7 +94,7 @@ uint64_t ArchiveWriter::Add(const SourceItem& item, Progress& progress) {
   archive_entry_set_mtime(entry, item.status.mtime, 0);
   archive_entry_set_uid(entry, 0);
   archive_entry_set_gid(entry, 0);
-  archive_entry_update_pathname_utf8(entry, item.directory ? (item.name + "/").c_str() : item.name.c_str());
+  SetEntryPathUtf8(entry, item.directory ? item.name + "/" : item.name);
   if (item.directory) archive_entry_set_size(entry, 0);
   uint64_t done = 0;
   try {

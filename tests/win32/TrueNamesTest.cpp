@@ -140,12 +140,8 @@ std::vector<std::wstring> MakeTrueFiles(TScratch& Scratch) {
 }
 
 // Drops, attaches and saves the attachment as <Case><extension> with its
-// member list (true names as member-utf8). libarchive's tar writer on
-// Windows takes names through code page 932, which turns é into e: tar32
-// refuses café.txt rather than store it as cafe.txt, so the tar cases
-// leave it out.
+// member list (true names as member-utf8).
 void AttachTrueNames(const char* Case, const TFormat& Format) {
-  const bool tar = Format.Extension == std::string(".tgz") || Format.Extension == std::string(".bz2");
   const std::string saved = AttachmentFolder() + "\\" + Case + Format.Extension;
   const std::string list = AttachmentFolder() + "\\" + Case + ".members";
   DeleteFileA(saved.c_str());
@@ -153,7 +149,6 @@ void AttachTrueNames(const char* Case, const TFormat& Format) {
   TScratch scratch;
   UseRealArchivers(scratch);
   std::vector<std::wstring> paths = MakeTrueFiles(scratch);
-  if (tar) paths.erase(paths.begin() + 1);
   const std::string module = CopyPlugin(scratch);
   TSession session(module);
   session.Choose([&] {
@@ -180,7 +175,7 @@ void AttachTrueNames(const char* Case, const TFormat& Format) {
   wintest::WriteFileBytes(saved, attached[0].Data);
   std::string members = std::string("format ") + Format.Extension + "\n";
   for (const TTrueFile& f : kDropped)
-    if (!tar || &f != &kDropped[1]) members += "member-utf8 " + Hex(Utf8(f.Name)) + " " + Hex(Body(f)) + "\n";
+    members += "member-utf8 " + Hex(Utf8(f.Name)) + " " + Hex(Body(f)) + "\n";
   wintest::WriteFileBytes(list, members);
 }
 

@@ -67,16 +67,10 @@ bool EntrySymlinkUtf8(archive_entry* entry, std::string& target) {
   return FromWide(archive_entry_symlink_w(entry), target);
 }
 
-bool WriterKeepsName(const std::string& utf8) {
+void SetEntryPathUtf8(archive_entry* entry, const std::string& utf8) {
   std::wstring wide;
-  if (!win32::Utf8ToWide(utf8, wide) || wide.empty()) return true;
-  const int n = static_cast<int>(wide.size());
-  const int size = n * 4 + 4;
-  std::string fitted(static_cast<size_t>(size), '\0'), exact(static_cast<size_t>(size), '\0');
-  fitted.resize(static_cast<size_t>(WideCharToMultiByte(932, 0, wide.data(), n, fitted.data(), size, nullptr, nullptr)));
-  exact.resize(static_cast<size_t>(
-      WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), n, exact.data(), size, nullptr, nullptr)));
-  return fitted == exact;
+  if (win32::Utf8ToWide(utf8, wide)) archive_entry_copy_pathname_w(entry, wide.c_str());
+  else archive_entry_update_pathname_utf8(entry, utf8.c_str());
 }
 
 int OpenArchiveFiles(struct archive* a, const std::vector<std::string>& paths, size_t blockSize) {
