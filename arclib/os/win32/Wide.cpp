@@ -40,17 +40,21 @@ bool FromWide(UINT codePage, const std::wstring& in, std::string& out) {
 // first, since that form takes no "." or ".." part. Shorter and relative
 // paths stay as they are.
 std::wstring LongForm(const std::wstring& path) {
-  if (path.size() < MAX_PATH - 12 || path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) return path;
-  const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
-  const bool unc = path.rfind(L"\\\\", 0) == 0;
-  if (!drive && !unc) return path;
+  if (path.size() < MAX_PATH - 12) return path;
+  const bool unc = path[0] == L'\\' && path[1] == L'\\';
+  if (unc ? path[2] == L'?' || path[2] == L'.' : path[1] != L':' || path[2] != L'\\') return path;
   const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (n == 0) return path;
-  std::wstring full(n, L'\0');
-  const DWORD m = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+  // \\?\C:\... for a drive, \\?\UNC\server\... for \\server\...: the
+  // full path goes after the prefix, a UNC one without its first backslash.
+  std::wstring full(unc ? L"\\\\?\\UNC" : L"\\\\?\\");
+  const size_t at = full.size();
+  full.resize(at + n);
+  const DWORD m = GetFullPathNameW(path.c_str(), n, &full[at], nullptr);
   if (m == 0 || m >= n) return path;
-  full.resize(m);
-  return unc ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+  full.resize(at + m);
+  if (unc) full.erase(at, 1);
+  return full;
 }
 
 }  // namespace
