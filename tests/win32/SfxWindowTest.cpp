@@ -98,6 +98,21 @@ HWND WaitOtherDialog(HWND Known) {
   return state.second;
 }
 
+// The tree view's selected item, and an item's text.
+HTREEITEM Selected(HWND Tree) { return TreeView_GetSelection(Tree); }
+
+std::string ItemText(HWND Tree, HTREEITEM Item) {
+  if (Item == nullptr) return std::string();
+  char text[MAX_PATH] = {};
+  TVITEMA data{};
+  data.mask = TVIF_TEXT;
+  data.hItem = Item;
+  data.pszText = text;
+  data.cchTextMax = sizeof text;
+  SendMessageA(Tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
+  return text;
+}
+
 }  // namespace
 
 // 解凍 as it comes: the folder that holds the program, every family, Japanese
@@ -141,7 +156,18 @@ WT_TEST(UnpacksIntoAFolderPickedOrTyped) {
       if (browse) {
         wintest::PostClick(w.Browse);
         HWND browser = WaitOtherDialog(w.Window);
-        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(chosen.c_str()));
+        // The browser starts at the program's folder once it has filled
+        // its tree; the chosen folder beside it is then clicked, as a user
+        // picks it.
+        const HWND folders = wintest::FindChildOfClass(browser, "SysTreeView32");
+        WT_ASSERT(folders != nullptr);
+        WT_ASSERT(wintest::WaitFor([&] { return ItemText(folders, Selected(folders)) == "sfx"; }));
+        const HTREEITEM parent = TreeView_GetParent(folders, Selected(folders));
+        HTREEITEM pick = TreeView_GetChild(folders, parent);
+        while (pick != nullptr && ItemText(folders, pick) != "選んだ 先") pick = TreeView_GetNextSibling(folders, pick);
+        WT_ASSERT(pick != nullptr);
+        TreeView_SelectItem(folders, pick);
+        WT_ASSERT(wintest::WaitFor([&] { return ItemText(folders, Selected(folders)) == "選んだ 先"; }));
         HWND ok = wintest::FindChild(browser, "OK", "Button");
         WT_ASSERT(ok != nullptr);
         wintest::PostClick(ok);
