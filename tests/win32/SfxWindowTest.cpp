@@ -156,18 +156,27 @@ WT_TEST(UnpacksIntoAFolderPickedOrTyped) {
       if (browse) {
         wintest::PostClick(w.Browse);
         HWND browser = WaitOtherDialog(w.Window);
-        // The browser starts at the program's folder once it has filled
-        // its tree; the chosen folder beside it is then clicked, as a user
-        // picks it.
+        // The browser fills its tree and goes to its start folder (the
+        // program's) as it starts, and under Wine either step may come
+        // after, or undo, a choice made at once: until the tree shows the
+        // chosen folder, it is clicked beside the start folder once that
+        // shows, or asked for again.
         const HWND folders = wintest::FindChildOfClass(browser, "SysTreeView32");
         WT_ASSERT(folders != nullptr);
-        WT_ASSERT(wintest::WaitFor([&] { return ItemText(folders, Selected(folders)) == "sfx"; }));
-        const HTREEITEM parent = TreeView_GetParent(folders, Selected(folders));
-        HTREEITEM pick = TreeView_GetChild(folders, parent);
-        while (pick != nullptr && ItemText(folders, pick) != "選んだ 先") pick = TreeView_GetNextSibling(folders, pick);
-        WT_ASSERT(pick != nullptr);
-        TreeView_SelectItem(folders, pick);
-        WT_ASSERT(wintest::WaitFor([&] { return ItemText(folders, Selected(folders)) == "選んだ 先"; }));
+        const bool picked = wintest::WaitFor([&] {
+          const std::string shown = ItemText(folders, Selected(folders));
+          if (shown == "選んだ 先") return true;
+          if (shown == "sfx") {
+            HTREEITEM item = TreeView_GetChild(folders, TreeView_GetParent(folders, Selected(folders)));
+            while (item != nullptr && ItemText(folders, item) != "選んだ 先") item = TreeView_GetNextSibling(folders, item);
+            if (item != nullptr) TreeView_SelectItem(folders, item);
+          } else {
+            SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(chosen.c_str()));
+          }
+          return false;
+        });
+        if (!picked) std::printf("the browser shows %s\n", wintest::Show(ItemText(folders, Selected(folders))).c_str());
+        WT_ASSERT(picked);
         HWND ok = wintest::FindChild(browser, "OK", "Button");
         WT_ASSERT(ok != nullptr);
         wintest::PostClick(ok);
