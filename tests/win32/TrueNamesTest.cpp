@@ -84,6 +84,17 @@ std::string BoxText(const std::string& Caption) {
   return Utf8(text);
 }
 
+// Presses 添付 and waits for the dialog to end; an error box from the
+// module instead is read, told and answered.
+void AttachWithoutError(HWND Dialog) {
+  PostClick(FindChild(Dialog, "添付(&T)", "Button"));
+  WT_CHECK(WaitFor([&] { return !IsWindow(Dialog) || FindTopWindow("エラー") != nullptr; }, 90000));
+  if (FindTopWindow("エラー") != nullptr) {
+    Fail(__FILE__, __LINE__, "the module reported an error: " + BoxText("エラー"));
+    AnswerBox("エラー", "OK");
+  }
+}
+
 std::string Hex(const std::string& Bytes) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
@@ -162,12 +173,7 @@ void AttachTrueNames(const char* Case, const TFormat& Format) {
     wchar_t item[1024] = {};
     SendMessageW(listBox, LB_GETTEXT, static_cast<WPARAM>(paths.size() - 1), reinterpret_cast<LPARAM>(item));
     WT_EQ(Utf8(item), Utf8(paths.back()));
-    PostClick(FindChild(dialog, "添付(&T)", "Button"));
-    WT_CHECK(WaitFor([&] { return !IsWindow(dialog) || FindTopWindow("エラー") != nullptr; }, 90000));
-    if (FindTopWindow("エラー") != nullptr) {
-      Fail(__FILE__, __LINE__, "the module reported an error: " + BoxText("エラー"));
-      AnswerBox("エラー", "OK");
-    }
+    AttachWithoutError(dialog);
   });
   const auto& attached = session.Compose.Attachments();
   WT_ASSERT(attached.size() == 1);
@@ -340,12 +346,7 @@ WT_TEST(TemporaryFolderCodePage932CannotName) {
     Click(FindChild(dialog, "Zip", "Button"));
     DropFiles(dialog, {file});
     TDriver::Settle();
-    PostClick(FindChild(dialog, "添付(&T)", "Button"));
-    WT_CHECK(WaitFor([&] { return !IsWindow(dialog) || FindTopWindow("エラー") != nullptr; }, 90000));
-    if (FindTopWindow("エラー") != nullptr) {
-      Fail(__FILE__, __LINE__, "the module reported an error: " + BoxText("エラー"));
-      AnswerBox("エラー", "OK");
-    }
+    AttachWithoutError(dialog);
   });
   const auto& attached = session.Compose.Attachments();
   WT_ASSERT(attached.size() == 1);
