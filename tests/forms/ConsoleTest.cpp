@@ -116,7 +116,7 @@ TEST_F(Console, EndOfInputCancelsWhateverIsOpen) {
 }
 
 TEST_F(Console, DriveRootAsksForTheNameAndTypedPathsAreChecked) {
-  vxtest::TestLibraries libs({"full/ZIP32J.DLL"});
+  vxtest::TestLibraries libs({"forms-files/ZIP32J.DLL"});
   root_.WriteFile("a.txt", "a");
   const std::string out = Run(
       "add nothing.txt\n"
@@ -128,7 +128,7 @@ TEST_F(Console, DriveRootAsksForTheNameAndTypedPathsAreChecked) {
   EXPECT_THAT(out, HasSubstr("Not a folder: a.txt\n"));
   EXPECT_THAT(out, HasSubstr("--- input box: フォルダ付きで圧縮 ---\n圧縮ファイル名を入力してください（拡張子は省略可）\n"
                              "text (an empty line cancels)> backup\n"));
-  EXPECT_THAT(out, HasSubstr("Archive: " + root_.Path() + "/temp/backup.zip (no such file)\n"));
+  EXPECT_THAT(out, HasSubstr("Archive: " + root_.Path() + "/temp/backup.zip\nResult code: 0\n"));
 }
 
 // An empty name is no name, in this view as in the Windows box: nothing is

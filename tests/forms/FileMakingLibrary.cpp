@@ -1,5 +1,6 @@
-// A recording archiver library (UNLHA32.DLL, ZIP32J.DLL or UNZIP32.DLL, by LIBRARY_FILE)
-// whose command entry also leaves behind what a real library would: the
+// A recording archiver library (UNLHA32.DLL, ZIP32J.DLL, UNZIP32.DLL,
+// CAB32.DLL or tar32.dll, by LIBRARY_FILE) whose command entry also leaves
+// behind what a real library would: the
 // pack command writes the archive (one line per file name, added to what
 // was there, and padded with VXTEST_PACK_PAD bytes when that is set), the
 // LHA self-extractor command writes the program into the folder given.
@@ -106,6 +107,8 @@ int MakeFiles(const char* entry, HWND window, LPCSTR commandLine, LPSTR output, 
 // Both families' entries; each library file is asked only for its own.
 MAKING_ENTRY(Unlha)
 MAKING_ENTRY(Zip)
+MAKING_ENTRY(Cab)
+MAKING_ENTRY(Tar)
 OPEN_ENTRY(UnlhaOpenArchive)
 CLOSE_ENTRY(UnlhaCloseArchive)
 FINDFIRST_ENTRY(UnlhaFindFirst)
@@ -120,3 +123,18 @@ FINDNEXT_ENTRY(UnZipFindNext)
 CHECK_ENTRY(UnZipCheckArchive)
 SETOWNER_ENTRY(UnZipSetOwnerWindowEx)
 KILLOWNER_ENTRY(UnZipKillOwnerWindowEx)
+OPEN_ENTRY(CabOpenArchive)
+CLOSE_ENTRY(CabCloseArchive)
+FINDFIRST_ENTRY(CabFindFirst)
+FINDNEXT_ENTRY(CabFindNext)
+CHECK_ENTRY(CabCheckArchive)
+SETOWNER_ENTRY(CabSetOwnerWindowEx)
+KILLOWNER_ENTRY(CabKillOwnerWindowEx)
+OPEN_ENTRY(TarOpenArchive)
+CLOSE_ENTRY(TarCloseArchive)
+FINDFIRST_ENTRY(TarFindFirst)
+FINDNEXT_ENTRY(TarFindNext)
+CHECK_ENTRY(TarCheckArchive)
+SETOWNER_ENTRY(TarSetOwnerWindowEx)
+KILLOWNER_ENTRY(TarKillOwnerWindowEx)
+GETTYPE_ENTRY(TarGetArchiveType)
