@@ -34,7 +34,8 @@ const char kListedFileMessage[] =
 const char kOtherNameAdvice[] = "添付ファイル名を変えてください。";
 const char kArchiveSizeLead[] = "圧縮ファイルの大きさ: ";
 const char kPartSizeLead[] = "メールでの大きさ: 約 ";
-const char kSfxWriteFailed[] = "自己解凍ファイルを書き込めません。一時フォルダのあるディスクの空きを確かめてください。";
+const char kSfxWriteFailed[] =
+    "自己解凍ファイルを作れません。一時フォルダのあるディスクの空きと、自己解凍用のファイル (スタブ) を確かめてください。";
 const char kNoArchiveMade[] = "圧縮ライブラリは成功を返しましたが、圧縮ファイルがありません。";
 const char kSizeQuestion[] =
     "大きなメールは相手のメールサーバーで受け取りを拒否されることがあります。このまま添付しますか？";
@@ -201,8 +202,9 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
       }
       result.clear();
     } catch (const EStreamError&) {
-      // Writing the program failed part-way (a full disk): what was written
-      // goes with the archive.
+      // The module's own copy of stub and archive failed part-way (a full
+      // disk, a stub that cannot be read): what was written goes with the
+      // archive.
       failure = PackFailureMessage(kSfxWriteFailed);
     }
   }

@@ -122,6 +122,9 @@ class FormTest : public ::testing::Test {
     return lines;
   }
 
+  // The folder of the test libraries on the search path.
+  const std::string& LibraryFolder() const { return libraries_->Folder(); }
+
   // The dialog's list, in order.
   std::vector<std::string> Items() const { return form_->FilesListBox->Items(); }
 
