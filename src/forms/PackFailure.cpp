@@ -77,7 +77,7 @@ std::string ReasonOfCode(int Code) {
     case ARCERR_TMP_OPEN: return "一時フォルダに作業用のファイルを作れません。";
     case ARCERR_ENOUGH_MEMORY: return "メモリが足りません。";
     case ARCERR_NOT_SUPPORT: return "ファイルの大きさか数が、この形式の上限を超えています。";
-    case ARCERR_NOT_FILENAME: return "この形式に入れられない名前のファイルがあります。";
+    case ARCERR_NOT_FILENAME: return "圧縮できるファイルがありません。";
     default: return std::string();
   }
 }

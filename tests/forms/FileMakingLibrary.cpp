@@ -5,7 +5,9 @@
 // was there, and padded with VXTEST_PACK_PAD bytes when that is set), the
 // LHA self-extractor command writes the program into the folder given.
 // Each adds a line saying what it made to the output. A pack stopped from
-// the owner window leaves a partial archive, as some libraries do.
+// the owner window leaves a partial archive, as some libraries do. A
+// failure scripted through the environment (see ScriptedFailure) makes
+// nothing.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -57,8 +59,24 @@ std::string AfterLastBackslash(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// A program of its own (the console dialog) scripts a failure of every
+// command through the environment: VXTEST_FAIL_RESULT (a number, 0x for
+// hexadecimal) and the report VXTEST_FAIL_REPORT.
+int ScriptedFailure(LPSTR output, DWORD size) {
+  const char* result = std::getenv("VXTEST_FAIL_RESULT");
+  if (result == nullptr) return 0;
+  const char* report = std::getenv("VXTEST_FAIL_REPORT");
+  if (report != nullptr && output != nullptr && size > 0) {
+    const std::size_t n = std::min<std::size_t>(std::strlen(report), size - 1);
+    std::memcpy(output, report, n);
+    output[n] = '\0';
+  }
+  return static_cast<int>(std::strtol(result, nullptr, 0));
+}
+
 int MakeFiles(const char* entry, HWND window, LPCSTR commandLine, LPSTR output, DWORD size) {
-  const int result = arctest::Command(LIBRARY_NAME, entry, window, commandLine, output, size);
+  int result = arctest::Command(LIBRARY_NAME, entry, window, commandLine, output, size);
+  if (result == 0) result = ScriptedFailure(output, size);
   const std::string line = commandLine != nullptr ? commandLine : "";
   std::vector<std::string> quoted = QuotedWords(line);
   if (result == ARCERR_USER_CANCEL && !quoted.empty() && line.rfind("s ", 0) != 0) {

@@ -184,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "ファイルの大きさか数が、この形式の上限を超えています。"},
         Failure{"NameNotStored", 0x802B, "Error: the name a.txt cannot be stored in code page 932",
                 "この形式に名前を入れられません:\r\nC:\\d\\a.txt"},
+        Failure{"NothingToPack", 0x802B, "Error: no files to pack", "圧縮できるファイルがありません。"},
         Failure{"FirstErrorLineCounts", 0x800D,
                 "Error: cannot find the file a.txt\nError: cannot find the file b.txt\n",
                 "ファイルが見つかりません:\r\nC:\\d\\a.txt"},
