@@ -196,8 +196,10 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
       progress->Hide();
       MessageDlg(Handle(), e.what(), mtError, {mbOK});
       if (MessageDlg(Handle(), kPlainQuestion, mtWarning, {mbYes, mbNo}) != mrYes) {
+        // Nothing is sent; the list comes back, to be sent otherwise.
         DeleteFileA(FZipFileName.c_str());
-        FZipFileName.clear();
+        ComeBack(BaseDir);
+        closeDialog.KeepOpen();
         return;
       }
       result.clear();

@@ -163,7 +163,9 @@ TEST_P(ConversionError, AsksWhetherToSendThePlainArchive) {
   ui_.AnswerBox(GetParam());
   std::string shown;
   if (yes) ReadResultWindow(shown);
-  EXPECT_TRUE(Press(f));
+  const Strings items = Items();
+  // No: nothing is sent, and the dialog comes back with its list.
+  EXPECT_EQ(Press(f), yes);
   ASSERT_EQ(ui_.Boxes().size(), 2u);
   EXPECT_EQ(ui_.Boxes()[0].kind, vxui::BoxKind::Error);
   EXPECT_EQ(ui_.Boxes()[0].text, Sjis("zip 書庫からのWin32自己解凍書庫の作成には sfx32gui.dat が必要です。"));
@@ -179,6 +181,8 @@ TEST_P(ConversionError, AsksWhetherToSendThePlainArchive) {
     EXPECT_TRUE(f.ZipFileName().empty());
     EXPECT_FALSE(InTemp("report.zip"));
     EXPECT_EQ(ui_.Modals().size(), 1u) << "no result window";
+    EXPECT_EQ(Items(), items);
+    EXPECT_EQ(f.FileNameEdit->Text, "report.exe");
   }
   EXPECT_EQ(ui_.Unused(), 0u);
 }
