@@ -49,6 +49,21 @@ class THeldFile {
   HANDLE FHandle;
 };
 
+// A copy of the module that opens with ZIP chosen.
+std::string ZipModule(TScratch& Scratch) {
+  const std::string module = CopyPlugin(Scratch);
+  WritePrivateProfileStringA("Options", "ArchiveType", "1", IniOf(module).c_str());
+  return module;
+}
+
+// The dialog, once it shows, with these files dropped on it.
+HWND DialogWithDropped(const std::vector<std::string>& Files) {
+  const HWND dialog = WaitWindow(kZipCaption);
+  DropFiles(dialog, Files);
+  TDriver::Settle();
+  return dialog;
+}
+
 LRESULT ListCount(HWND Dialog) { return SendMessageA(FindChildOfClass(Dialog, "ListBox"), LB_GETCOUNT, 0, 0); }
 
 // The dialog after a warning: still shown, its list and name as they were.
@@ -73,16 +88,13 @@ WT_TEST(DeletedFileIsNamedAndTheDialogKept) {
   TScratch scratch;
   UseStandIns(scratch);
   const std::string a = scratch.MakeFile("report.txt"), b = scratch.MakeFile("数値.csv");
-  const std::string module = CopyPlugin(scratch);
-  WritePrivateProfileStringA("Options", "ArchiveType", "1", IniOf(module).c_str());
+  const std::string module = ZipModule(scratch);
   const std::string archive = TempFolder() + "report.zip";
   DeleteFileA(archive.c_str());
   TSession session(module);
   TBox warning;
   session.Choose([&] {
-    const HWND dialog = WaitWindow(kZipCaption);
-    DropFiles(dialog, {a, b});
-    TDriver::Settle();
+    const HWND dialog = DialogWithDropped({a, b});
     WT_ASSERT(DeleteFileA(b.c_str()));
     warning = AttachWarned(dialog, "check-missing.png");
     StillOpenWith(dialog, 2, "report.zip");
@@ -109,8 +121,7 @@ WT_TEST(FileHeldWithoutSharingIsNamedUntilLetGo) {
   TScratch scratch;
   UseRealArchivers(scratch);
   const std::string held = scratch.MakeFile("見積書.xlsx", "estimate"), log = scratch.MakeFile("log.txt", "log");
-  const std::string module = CopyPlugin(scratch);
-  WritePrivateProfileStringA("Options", "ArchiveType", "1", IniOf(module).c_str());
+  const std::string module = ZipModule(scratch);
   const std::string archive = TempFolder() + "見積書.zip";
   DeleteFileA(archive.c_str());
   THeldFile locked(held, GENERIC_READ | GENERIC_WRITE, 0);
@@ -118,9 +129,7 @@ WT_TEST(FileHeldWithoutSharingIsNamedUntilLetGo) {
   TSession session(module);
   TBox warning;
   session.Choose([&] {
-    const HWND dialog = WaitWindow(kZipCaption);
-    DropFiles(dialog, {held, log});
-    TDriver::Settle();
+    const HWND dialog = DialogWithDropped({held, log});
     warning = AttachWarned(dialog, "check-in-use.png");
     StillOpenWith(dialog, 2, "見積書.zip");
     WT_CHECK(!FileExists(archive));
@@ -145,14 +154,11 @@ WT_TEST(TwoFilesOfOneNameAreNamedAndNothingPacked) {
   scratch.MakeFolder("a");
   scratch.MakeFolder("b");
   const std::string a = scratch.MakeFile("a\\report.txt", "a"), b = scratch.MakeFile("b\\REPORT.txt", "b");
-  const std::string module = CopyPlugin(scratch);
-  WritePrivateProfileStringA("Options", "ArchiveType", "1", IniOf(module).c_str());
+  const std::string module = ZipModule(scratch);
   TSession session(module);
   TBox warning;
   session.Choose([&] {
-    const HWND dialog = WaitWindow(kZipCaption);
-    DropFiles(dialog, {a, b});
-    TDriver::Settle();
+    const HWND dialog = DialogWithDropped({a, b});
     warning = AttachWarned(dialog, "check-same-name.png");
     StillOpenWith(dialog, 2, "report.zip");
     Click(FindChild(dialog, "キャンセル (&C)", "Button"));
@@ -177,9 +183,7 @@ WT_TEST(TypedNameWithoutExtensionGetsTheFormats) {
   TSession session(module);
   TBox warning;
   session.Choose([&] {
-    const HWND dialog = WaitWindow(kZipCaption);
-    DropFiles(dialog, {file});
-    TDriver::Settle();
+    const HWND dialog = DialogWithDropped({file});
     Click(FindChild(dialog, "Zip", "Button"));
     const HWND edit = FindChildOfClass(dialog, "Edit");
     TypeText(edit, "report.txt");
@@ -219,9 +223,7 @@ WT_TEST(RealLibraryFailureAfterTheCheckSaysWhy) {
   TBox failure;
   std::unique_ptr<THeldFile> taken;
   session.Choose([&] {
-    const HWND dialog = WaitWindow(kZipCaption);
-    DropFiles(dialog, {large, later});
-    TDriver::Settle();
+    const HWND dialog = DialogWithDropped({large, later});
     PostClick(FindChild(dialog, "添付(&T)", "Button"));
     const HWND progress = WaitWindow("圧縮しています...");
     const HWND bar = FindChildOfClass(progress, "msctls_progress32");
