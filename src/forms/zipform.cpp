@@ -23,7 +23,7 @@ const char kNoSfxMessage[] = "この形式では自己解凍ファイルが作�
 // Said beside the list while a self-extracting archive is chosen, where
 // it keeps nothing from being done.
 const char kSfxNote[] =
-    "※ 自己解凍 (.exe) の添付は多くのメールサービスで拒否され、\r\n"
+    "※ 自己解凍 (.exe) は多くのメールサービスで拒否され、\r\n"
     "受け取る人のメールソフトが止めることもあります。";
 
 }  // namespace

@@ -377,7 +377,7 @@ TEST_F(Checks, SuccessWithoutArchiveBringsTheListBack) {
 TEST_F(Checks, SelfExtractingShowsTheNoteWithoutABox) {
   TZipListForm& f = Dialog();
   EXPECT_FALSE(f.SfxNoteLabel->Visible);
-  EXPECT_EQ(f.SfxNoteLabel->Caption, Sjis("※ 自己解凍 (.exe) の添付は多くのメールサービスで拒否され、\r\n"
+  EXPECT_EQ(f.SfxNoteLabel->Caption, Sjis("※ 自己解凍 (.exe) は多くのメールサービスで拒否され、\r\n"
                                           "受け取る人のメールソフトが止めることもあります。"));
   f.UserClick(f.SfxCheckBox);
   EXPECT_TRUE(f.SfxNoteLabel->Visible);

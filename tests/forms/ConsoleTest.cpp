@@ -274,7 +274,7 @@ TEST_F(Console, SelfExtractingShowsTheNote) {
   vxtest::TestLibraries libs({"forms-files/UNLHA32.DLL"});
   const std::string out = Run("sfx on\n");
   EXPECT_THAT(out, HasSubstr("[x] 自己解凍(&S)\n"));
-  EXPECT_THAT(out, HasSubstr("\n※ 自己解凍 (.exe) の添付は多くのメールサービスで拒否され、\n"
+  EXPECT_THAT(out, HasSubstr("\n※ 自己解凍 (.exe) は多くのメールサービスで拒否され、\n"
                              "受け取る人のメールソフトが止めることもあります。\n"));
 }
 

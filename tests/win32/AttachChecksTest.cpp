@@ -254,7 +254,7 @@ WT_TEST(SelfExtractingShowsTheNote) {
   session.Choose([&] {
     const HWND dialog = WaitWindow(kZipCaption);
     const std::string note =
-        "※ 自己解凍 (.exe) の添付は多くのメールサービスで拒否され、\r\n受け取る人のメールソフトが止めることもあります。";
+        "※ 自己解凍 (.exe) は多くのメールサービスで拒否され、\r\n受け取る人のメールソフトが止めることもあります。";
     const HWND label = FindChild(dialog, note, "Static");
     WT_ASSERT(label != nullptr);
     WT_CHECK(!IsWindowVisible(label));
