@@ -233,7 +233,7 @@ WT_TEST(RealLibraryFailureAfterTheCheckSaysWhy) {
     // Still in the first file once the second was taken: the library has
     // not opened the second yet.
     WT_ASSERT(SendMessageA(bar, PBM_GETPOS, 0, 0) < 990);
-    failure = AnswerBox("エラー", "OK");
+    failure = AnswerBox("エラー", "OK", ScreenshotFolder() + "\\failure-real.png");
     WT_CHECK(WaitFor([&] { return IsWindowVisible(dialog) != FALSE; }));
     StillOpenWith(dialog, 2, "大きな表.lzh");
     Click(FindChild(dialog, "キャンセル (&C)", "Button"));
