@@ -8,16 +8,18 @@ VX_DEPS_CACHE ?= $(HOME)/.cache/vxarc-deps
 export VX_DEPS_CACHE
 LINUX_DEPS = -DVX_DEPS_PREFIX=$(VX_DEPS_CACHE)/$(shell gcc -dumpmachine 2>/dev/null)
 
-.PHONY: deps deps-win deps-fuzz build build-runtime build-asan demo test test-main test-asan clean build-win build-win32 build-win64 test-win dist test-dist fuzz test-fuzz
+.PHONY: deps deps-win deps-fuzz build build-runtime build-asan demo test test-main test-asan clean build-win build-win32 build-win64 test-win test-wine dist test-dist fuzz test-fuzz
 
 # deps: the Linux build, its tests and the demo (with libarchive built into
-# the cache); deps-win adds MinGW-w64, Wine, Xvfb and fonts for the Windows
-# builds, and bzip2, libdeflate and libarchive built for both MinGW targets.
+# the cache); deps-win adds MinGW-w64 for the Windows builds, bzip2,
+# libdeflate and libarchive built for both MinGW targets, and the Wine root
+# of scripts/wine-root.sh (Debian 13's Wine, Xvfb and fonts) their tests run in.
 deps:
 	@bash scripts/install-deps.sh
 
 deps-win:
 	@bash scripts/install-deps.sh --windows
+	@bash scripts/wine-root.sh > /dev/null
 
 deps-fuzz:
 	@bash scripts/install-deps.sh --fuzz
@@ -53,15 +55,18 @@ test-main: build
 # The Windows product: the third-party libraries of both targets linked into
 # a small program (system DLLs only; the x86_64 one reads archives under
 # Wine), the release VxArc.dll and our archiver libraries (i686) checked
-# with objdump, and the x86_64 build's tests run under Wine and Xvfb
-# (screenshots in build-win64/screenshots), where the module also attaches
-# with our real libraries; the Linux reference readers then read those
-# attachments back (build-win64/wine-attachments), and the archives our
-# libraries made when driven directly (build-win64/winarc).
+# with objdump, then both trees' test programs under the one Wine of
+# scripts/wine-root.sh (i686 in its WoW64 mode) and Xvfb: the x86_64 build,
+# then the i686 release files as make dist ships them (screenshots in
+# <tree>/screenshots), where the module also attaches with our real
+# libraries; the Linux reference readers read those attachments back
+# (<tree>/wine-attachments), and the archives our libraries made when driven
+# directly (<tree>/winarc). Last, the release package installed as its
+# readme says, attaching through the real dialog (scripts/wine-release.sh).
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 build-win32: deps-win
-	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF \
+	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DVX_DEPS_PREFIX=$(VX_DEPS_CACHE)/i686-w64-mingw32 > /dev/null
 	cmake --build $(WIN32_BUILD) -j$(JOBS)
 
@@ -88,10 +93,19 @@ test-win: build-win
 	bash scripts/check-dll.sh $(WIN32_BUILD)/bin/VxArc.dll
 	python3 scripts/check-arclib-dlls.py --windows $(WIN32_BUILD)/bin
 	bash scripts/check-sfx-stubs.sh $(WIN32_BUILD)/bin PE32 && bash scripts/check-sfx-stubs.sh $(WIN64_BUILD)/bin PE32+ 1024
-	rm -rf $(WIN64_BUILD)/wine-attachments $(WIN64_BUILD)/winarc
-	bash scripts/wine-test.sh $(WIN64_BUILD)
-	python3 scripts/check-wine-attachments.py $(WIN64_BUILD)/wine-attachments
-	python3 scripts/check-wine-archives.py $(WIN64_BUILD)
+	$(MAKE) --no-print-directory test-wine WINE_BUILD=$(WIN64_BUILD)
+	$(MAKE) --no-print-directory dist
+	$(MAKE) --no-print-directory test-wine WINE_BUILD=$(WIN32_BUILD)
+	bash scripts/wine-release.sh $(DIST_ZIP) $(WIN32_BUILD)
+
+# One Windows tree's programs under the Wine of scripts/wine-root.sh, then
+# the Linux reference readers over what they attached and packed.
+test-wine:
+	rm -rf $(WINE_BUILD)/wine-attachments $(WINE_BUILD)/winarc
+	bash scripts/wine-test.sh $(WINE_BUILD)
+	if [ ! -f $(WINE_BUILD)/wine-skipped ]; then \
+	  python3 scripts/check-wine-attachments.py $(WINE_BUILD)/wine-attachments && \
+	  python3 scripts/check-wine-archives.py $(WINE_BUILD); fi
 
 # libFuzzer targets (clang, tree build-fuzz/): make fuzz runs each for
 # FUZZ_SECONDS (default 60); make test runs each a fixed number of times

@@ -2,7 +2,7 @@
 # Checks the Windows builds of the third-party libraries in the cache of
 # scripts/build-deps.sh: a small C program linked statically against
 # libarchive, bzip2, libdeflate and zlib must import system DLLs only (both
-# MinGW targets), and the x86_64 one, run under wine64, must list and read a
+# MinGW targets), and the x86_64 one, run under the tests' Wine (scripts/wine-root.sh), must list and read a
 # tar.gz, a tar.bz2 and a zip that GNU tar and Info-ZIP made here, and
 # round-trip a buffer through libdeflate and zlib.
 #
@@ -10,6 +10,7 @@
 set -euo pipefail
 
 cache=${VX_DEPS_CACHE:-$HOME/.cache/vxarc-deps}
+scripts_dir=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vxarc-check-deps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -105,18 +106,16 @@ for target in i686-w64-mingw32 x86_64-w64-mingw32; do
   echo "check-deps-win: $target: imports only" $imports
 done
 
-# A private Wine prefix (made on the first run, about a minute), gone afterwards.
-winebin=/usr/lib/wine/wine64
-[ -x "$winebin" ] || winebin=$(command -v wine64)
-wineserver="$(dirname "$winebin")/wineserver"
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-export WINEPREFIX="$work/wine" WINEDEBUG=-all
-trap '"$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
+# The x86_64 program under the tests' Wine (scripts/wine-root.sh), with a
+# private prefix (made on the first run, about half a minute), gone afterwards.
+trap 'rm -rf "$work"' EXIT
 cd "$work"
-if ! out=$(timeout --kill-after=30 300 "$winebin" "$work/check-x86_64-w64-mingw32.exe" a.tar.gz a.tar.bz2 a.zip 2> wine.err); then
+wine_run='cd "$1" && WINEPREFIX="$1/wine" WINEDEBUG=-all timeout --kill-after=30 300 wine "$1/check-x86_64-w64-mingw32.exe" a.tar.gz a.tar.bz2 a.zip 2> wine.err
+rc=$?; /usr/lib/wine/wineserver -k 2> /dev/null; exit $rc'
+if ! out=$(bash "$scripts_dir/wine-root.sh" run "$work" -- bash -c "$wine_run" check "$work"); then
   echo "$out" >&2
   cat wine.err >&2
-  echo "check-deps-win: the x86_64 program failed (or did not end within 300 s) under wine64" >&2
+  echo "check-deps-win: the x86_64 program failed (or did not end within 300 s) under Wine" >&2
   exit 1
 fi
 echo "$out" | tr -d '\r'
@@ -127,4 +126,4 @@ for member in numbers.txt folder/random.bin folder/hello.txt; do
       { echo "check-deps-win: $archive: $member ($size bytes) not read back" >&2; exit 1; }
   done
 done
-echo "check-deps-win: the x86_64 program read every member under wine64"
+echo "check-deps-win: the x86_64 program read every member under Wine"

@@ -8,6 +8,9 @@ and nothing else.
 
     scripts/check-wine-attachments.py BUILD_DIR/wine-attachments
 
+A member listed as "member-utf8" has a name that code page 932 cannot
+hold: it must come back as that UTF-8 name exactly.
+
 Names in an archive are UTF-8 or code page 932, as its format keeps them;
 a reader writes them as it finds them, or (cabextract, for a name without
 the UTF-8 mark) as ISO-8859-1 turned into UTF-8. Each of these spellings of
@@ -37,14 +40,18 @@ def read_list(path):
             words = line.rstrip("\n").split(" ")
             if words[0] == "format" and len(words) == 2:
                 kind = words[1]
-            elif words[0] == "member" and len(words) == 3:
-                members[bytes.fromhex(words[1])] = bytes.fromhex(words[2])
+            elif words[0] in ("member", "member-utf8") and len(words) == 3:
+                encoding = "utf-8" if words[0] == "member-utf8" else "cp932"
+                members[(bytes.fromhex(words[1]), encoding)] = bytes.fromhex(words[2])
             else:
                 raise ValueError(f"{path}: unexpected line {line!r}")
     return kind, members
 
 
-def spellings(cp932_name):
+def spellings(name, encoding):
+    if encoding == "utf-8":
+        return {name}
+    cp932_name = name
     text = cp932_name.decode("cp932")
     return {cp932_name, text.encode("utf-8"), cp932_name.decode("latin-1").encode("utf-8")}
 
@@ -62,14 +69,16 @@ def check(archive, members, label, command):
     """Problems found when this reader reads the archive (empty: all well)."""
     with tempfile.TemporaryDirectory(prefix="vx-wine-check-") as out:
         argv = [a.format(a=os.path.abspath(archive), o=out) for a in command]
-        run = subprocess.run(argv, cwd=out, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        # A UTF-8 locale, so that the readers write UTF-8 names as they are.
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        run = subprocess.run(argv, cwd=out, stdin=subprocess.DEVNULL, capture_output=True, timeout=300, env=env)
         if run.returncode != 0:
             return [f"{label} exited with {run.returncode}: {(run.stdout + run.stderr).decode(errors='replace').strip()}"]
         problems = []
         found = extracted_files(out)
-        for name, content in members.items():
-            shown = name.decode("cp932")
-            hits = [f for f in found if f in spellings(name)]
+        for (name, encoding), content in members.items():
+            shown = name.decode(encoding)
+            hits = [f for f in found if f in spellings(name, encoding)]
             if len(hits) != 1:
                 problems.append(f"{shown}: {len(hits)} files of this name")
                 continue

@@ -46,16 +46,13 @@ linux_packages=(
   zstd
 )
 
-# The Windows cross builds (MinGW-w64) and the Wine run of their tests.
+# The Windows cross builds (MinGW-w64); their tests run under the Wine of
+# scripts/wine-root.sh, a Debian 13 root that debootstrap makes.
 windows_packages=(
-  fonts-ipafont-gothic
-  fonts-wine
+  debootstrap
   g++-mingw-w64-i686-posix
   g++-mingw-w64-x86-64-posix
   libz-mingw-w64-dev
-  wine64
-  xauth
-  xvfb
 )
 
 # The fuzz targets: clang with its libFuzzer runtime.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs the Windows test programs of a MinGW build tree under wine64 and a
-# virtual X server, with a private Wine prefix inside the tree, a Japanese
-# ANSI code page (932) and the IPA fonts standing in for the Japanese
-# system fonts.
+# Runs the Windows test programs of a MinGW build tree (i686 or x86_64)
+# under Wine and a virtual X server, with a private Wine prefix inside the
+# tree, a Japanese ANSI code page (932) and the IPA fonts standing in for
+# the Japanese system fonts. The Wine is the one of scripts/wine-root.sh,
+# which runs i686 programs in its WoW64 mode; this script enters its root
+# (with the source and build trees at their own paths) and goes on there.
 #
 #   scripts/wine-test.sh BUILD_DIR [PROGRAM [ARGS...]]
 #
@@ -10,9 +12,12 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
-winebin=/usr/lib/wine/wine64
-[ -x "$winebin" ] || winebin=$(command -v wine64)
-wineserver="$(dirname "$winebin")/wineserver"
+here=$(cd "$(dirname "$0")/.." && pwd)
+if [ -z "${VX_IN_WINE_ROOT:-}" ]; then
+  exec bash "$here/scripts/wine-root.sh" run "$here" "$build" -- bash "$here/scripts/wine-test.sh" "$build" "$@"
+fi
+winebin=$(command -v wine)
+wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
 export WINEPREFIX="$build/wineprefix"
@@ -79,6 +84,27 @@ run() {
   fi
   return $rc
 }
+
+# Whether this machine runs the tree's kind of program at all: an i686
+# tree needs Wine's WoW64 mode. Where it cannot, one line says why, in
+# wine-skipped too, and the tree's programs are not run; an x86_64 tree
+# whose probe fails is a failure.
+rm -f "$build/wine-skipped"
+kind=x86_64
+grep -q '^CMAKE_TOOLCHAIN_FILE:.*i686' "$build/CMakeCache.txt" 2>/dev/null && kind=i686
+probe_rc=0
+probe=$(timeout --kill-after=10 120 env LC_ALL=ja_JP.UTF-8 "$winebin" "$build/tests/vxprobe.exe" 2>&1) || probe_rc=$?
+if [ $probe_rc -ne 0 ] || ! grep -q '^vxprobe: ' <<< "$probe"; then
+  why="vxprobe.exe ended with $probe_rc: $(tr '\r\n' '  ' <<< "$probe" | cut -c1-300)"
+  "$wineserver" -k 2>/dev/null || true
+  if [ "$kind" = i686 ]; then
+    echo "wine-test: this machine's Wine cannot run i686 Windows programs ($why): the programs of $build are not run" | tee "$build/wine-skipped"
+    exit 0
+  fi
+  echo "wine-test: Wine cannot run the programs of $build ($why)" >&2
+  exit 1
+fi
+echo "wine-test: $kind tree, $(grep '^vxprobe: ' <<< "$probe" | tr -d '\r')"
 
 status=0
 if [ $# -gt 0 ]; then

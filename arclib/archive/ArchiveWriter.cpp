@@ -94,7 +94,7 @@ uint64_t ArchiveWriter::Add(const SourceItem& item, Progress& progress) {
   archive_entry_set_mtime(entry, item.status.mtime, 0);
   archive_entry_set_uid(entry, 0);
   archive_entry_set_gid(entry, 0);
-  archive_entry_update_pathname_utf8(entry, item.directory ? (item.name + "/").c_str() : item.name.c_str());
+  SetEntryPathUtf8(entry, item.directory ? item.name + "/" : item.name);
   if (item.directory) archive_entry_set_size(entry, 0);
   uint64_t done = 0;
   try {

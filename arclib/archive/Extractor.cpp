@@ -5,6 +5,7 @@
 
 #include "archives/ArchiverDll.h"
 #include "archive/ArchiveReader.h"
+#include "archive/DosAttributes.h"
 #include "text/Cp932.h"
 #include "command/Failure.h"
 #include "archive/SafePath.h"
@@ -128,6 +129,11 @@ void Extractor::Extract(const MemberToExtract& member, const DataReader& data) {
     throw WriteFailure(shown);
   if (member.info.mtime != 0) SetModifiedTime(out.Fd(), member.info.mtime);
   if (!out.Commit()) throw WriteFailure(shown);
+  // The file is whole: a failure here leaves it without its attributes,
+  // which the report says, but not without its bytes.
+  const uint8_t attributes = member.dosAttributes | ((member.mode & 0200) == 0 ? kDosReadOnly : 0);
+  if ((attributes & (kDosReadOnly | kDosHidden | kDosSystem)) != 0 && !SetDosAttributes(path, attributes))
+    report_.Line("Warning: cannot give " + shown + " its attributes: " + ErrorText(errno));
   written_.insert(path);
   ++files_;
   original_ += written;
@@ -158,10 +164,12 @@ void Extractor::Finish() {
                                                                  "links are not created");
 }
 
-void ExtractMembers(ArchiveReader& reader, Extractor& extractor, const std::function<bool(size_t, uint32_t&)>& crcs) {
+void ExtractMembers(ArchiveReader& reader, Extractor& extractor, const std::function<bool(size_t, uint32_t&)>& crcs,
+                    const MoreOfMember& more) {
   for (size_t index = 0; archive_entry* entry = reader.Next(); ++index) {
     MemberToExtract m;
     m.name = ArchiveReader::NameOf(entry);
+    if (more) more(entry, m);
     if (!extractor.Selected(m.name)) continue;
     RefuseUnreadable(entry);
     m.info.name = Cp932ForReport(m.name);

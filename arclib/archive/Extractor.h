@@ -13,6 +13,8 @@
 #include "command/Progress.h"
 #include "command/Report.h"
 
+struct archive_entry;
+
 namespace arc {
 
 struct ExtractRules {
@@ -31,6 +33,10 @@ struct MemberToExtract {
   enum class Kind { File, Directory, Link, HardLink, Other } kind = Kind::File;
   std::string linkTarget;      // UTF-8, for a hard link: an earlier member
   unsigned mode = 0644;
+  // MS-DOS attributes the member was stored with (hidden 0x02, system 0x04;
+  // read-only 0x01, which a mode without the owner's write bit gives too),
+  // given back to the file where the system keeps them.
+  uint8_t dosAttributes = 0;
 };
 
 // Writes the data of one member by calling its sink piece by piece.
@@ -64,8 +70,11 @@ class Extractor {
 
 class ArchiveReader;
 // Every selected member of a libarchive reader through an Extractor; crcs
-// (when given) checks what libarchive leaves unchecked.
+// (when given) checks what libarchive leaves unchecked; more (when given)
+// sees every member the reader gives, selected or not, in order, and adds
+// what the format keeps beyond libarchive's entry.
+using MoreOfMember = std::function<void(archive_entry*, MemberToExtract&)>;
 void ExtractMembers(ArchiveReader& reader, Extractor& extractor,
-                    const std::function<bool(size_t, uint32_t&)>& crcs = {});
+                    const std::function<bool(size_t, uint32_t&)>& crcs = {}, const MoreOfMember& more = {});
 
 }  // namespace arc

@@ -9,3 +9,4 @@ VXAPI int WINAPI Cab(HWND, LPCSTR szCmdLine, LPSTR szOutput, DWORD dwSize) {
 }
 
 ARC_LISTING_ENTRIES(Cab, cab32::ListCab, cab32::CheckCab)
+ARC_UNICODE_MODE_ENTRY(Cab)

@@ -9,6 +9,7 @@
 
 #include "archives/ArchiverDll.h"
 #include "filters/DeflatePiece.h"
+#include "archive/DosAttributes.h"
 #include "archive/DosTime.h"
 #include "command/Failure.h"
 #include "archive/FileFeed.h"
@@ -20,6 +21,8 @@
 namespace cab32 {
 
 namespace {
+
+constexpr size_t kNameMax = 255;
 
 using arc::Failure;
 
@@ -142,6 +145,18 @@ class BlockWriter {
 
 }  // namespace
 
+uint16_t FileAttributes(const arc::FileStatus& status, const std::string& name) {
+  uint16_t attributes = 0;
+  if (arc::HasDosAttributes(status)) {
+    attributes = arc::DosAttributeByte(status.windowsAttributes, false);
+  } else {
+    attributes = arc::kDosArchive;
+    if ((status.permissions & 0200) == 0) attributes |= arc::kDosReadOnly;
+  }
+  if (!arc::IsAscii(name)) attributes |= 0x80;  // the name is UTF-8
+  return attributes;
+}
+
 uint32_t BlockChecksum(const uint8_t* data, size_t size, uint16_t packed, uint16_t original) {
   const uint8_t sizes[4] = {static_cast<uint8_t>(packed), static_cast<uint8_t>(packed >> 8),
                             static_cast<uint8_t>(original), static_cast<uint8_t>(original >> 8)};
@@ -179,6 +194,11 @@ void WriteCabinet(const std::string& archivePosix, const std::string& archiveSho
     }
     Planned p{&item, item.name, static_cast<uint16_t>(folders - 1), 0, 0};
     std::replace(p.name.begin(), p.name.end(), '/', '\\');
+    // A cabinet's names end within 256 bytes: readers refuse a longer one,
+    // and with it the whole cabinet.
+    if (p.name.size() > kNameMax)
+      throw Failure(ARCERR_NOT_FILENAME, "the name is too long for a cabinet (at most " + std::to_string(kNameMax) +
+                                             " bytes): " + item.shownName);
     headerSize += 16 + p.name.size() + 1;
     folderBytes += size;
     files.push_back(std::move(p));
@@ -244,9 +264,7 @@ void WriteCabinet(const std::string& archivePosix, const std::string& archiveSho
   for (const Planned& f : files) {
     uint16_t time = 0, date = 0;
     arc::ToDosTime(f.item->status.mtime, time, date);
-    uint16_t attributes = 0x20;                                // archive
-    if ((f.item->status.permissions & 0200) == 0) attributes |= 0x01;  // read-only
-    if (!arc::IsAscii(f.name)) attributes |= 0x80;             // the name is UTF-8
+    const uint16_t attributes = FileAttributes(f.item->status, f.name);
     h.U32(f.size).U32(f.offset).U16(f.folder).U16(date).U16(time).U16(attributes).Text(f.name).U8(0);
   }
   if (header.size() != headerSize || written.size() != folders)

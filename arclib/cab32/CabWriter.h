@@ -19,6 +19,11 @@ void WriteCabinet(const std::string& archivePosix, const std::string& archiveSho
                   const std::vector<arc::SourceItem>& items, bool compress, arc::Progress& progress,
                   arc::Report& report);
 
+// A file record's attribute field: read-only, hidden, system and archive
+// as Windows gives them, else archive and read-only from the permission
+// bits; with the mark of a UTF-8 name (0x80) when the name is not ASCII.
+uint16_t FileAttributes(const arc::FileStatus& status, const std::string& name);
+
 // The cabinet checksum of a data block: `data` first, then its two size
 // fields, each folded in 32-bit little-endian words.
 uint32_t BlockChecksum(const uint8_t* data, size_t size, uint16_t packed, uint16_t original);

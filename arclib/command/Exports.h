@@ -23,6 +23,7 @@
 #include "command/Listing.h"
 #include "command/Progress.h"
 #include "platform/win32api.h"
+#include "text/Cp932.h"
 
 namespace arc {
 
@@ -52,6 +53,14 @@ BOOL CheckArchiveWith(LPCSTR winPath, int mode, const std::function<bool(const s
   VXAPI BOOL WINAPI Prefix##KillOwnerWindowEx(HWND hWnd) {                                    \
     arc::KillOwner(hWnd);                                                                     \
     return TRUE;                                                                              \
+  }
+
+// The family's UTF-8 switch (text/Cp932.h) of a library that stores UTF-8
+// names: TRUE, the library's strings UTF-8 while bUnicode is TRUE.
+#define ARC_UNICODE_MODE_ENTRY(Prefix)                          \
+  VXAPI BOOL WINAPI Prefix##SetUnicodeMode(BOOL bUnicode) {    \
+    arc::SetUtf8Strings(bUnicode != FALSE);                     \
+    return TRUE;                                                \
   }
 
 // TRUE and the size, or FALSE without a current member.

@@ -11,6 +11,7 @@ constexpr uint8_t kExtFileName = 0x01;
 constexpr uint8_t kExtDirName = 0x02;
 constexpr uint8_t kExtDosAttributes = 0x40;
 constexpr uint8_t kExtSizes64 = 0x42;
+constexpr uint8_t kExtUnixMode = 0x50;
 constexpr uint8_t kExtUnixTime = 0x54;
 
 // Appends an extended header; `next` fields are filled in afterwards.
@@ -81,6 +82,10 @@ std::vector<uint8_t> BuildLevel2Header(const Level2Fields& f) {
   }
   exts.push_back(h.size());
   AddExt(h, kExtDosAttributes, std::string{static_cast<char>(f.dosAttributes), '\0'});
+  if (f.unixMode != 0) {
+    exts.push_back(h.size());
+    AddExt(h, kExtUnixMode, std::string{static_cast<char>(f.unixMode & 0xFF), static_cast<char>(f.unixMode >> 8)});
+  }
   if (f.sizes64) {
     std::string sizes(16, '\0');
     auto* p = reinterpret_cast<uint8_t*>(sizes.data());

@@ -26,6 +26,9 @@ struct Level2Fields {
   uint32_t unixTime = 0;
   uint16_t crc16 = 0;
   uint8_t dosAttributes = 0x20;
+  // With extended header 0x50 (Unix mode: file type and permission bits)
+  // when not 0.
+  uint16_t unixMode = 0;
   char osId = 'M';
   // With extended header 0x42 (64-bit sizes); the 32-bit fields then hold
   // the sizes' low 32 bits. Without it sizes must fit 32 bits.
@@ -34,7 +37,7 @@ struct Level2Fields {
 
 // The header bytes, with its header CRC; empty when the names do not fit
 // or the sizes need 64 bits without `sizes64`. Its length depends only on
-// the path and `sizes64`, so a header written before the data can be
+// the path, `sizes64` and whether there is a Unix mode, so a header written before the data can be
 // overwritten in place once sizes and CRC are known.
 std::vector<uint8_t> BuildLevel2Header(const Level2Fields& f);
 

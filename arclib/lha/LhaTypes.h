@@ -34,6 +34,9 @@ struct MemberInfo {
   bool directory = false;
   uint32_t unixTime = 0;        // modification time, seconds since 1970 UTC
   uint8_t dosAttributes = 0x20; // MS-DOS attributes (0x10 is set for directories)
+  // Unix mode bits (file type and permissions) for readers that show no
+  // MS-DOS attributes, in extended header 0x50; 0 writes none.
+  uint16_t unixMode = 0;
   // The size the data is expected to have (the file's size when listed).
   // The header is written before the data and cannot grow afterwards, so
   // this decides whether it carries 64-bit sizes.

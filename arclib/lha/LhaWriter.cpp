@@ -164,6 +164,7 @@ Result LhaWriter::Fields(const MemberInfo& info, detail::Level2Fields* f) const 
   f->directory = info.directory;
   f->unixTime = info.unixTime;
   f->dosAttributes = info.directory ? static_cast<uint8_t>(info.dosAttributes | 0x10) : info.dosAttributes;
+  f->unixMode = info.unixMode;
   f->osId = options_.osId;
   std::copy_n(info.directory ? "-lhd-" : MethodId(options_.method), 5, f->method);
   return Result::Ok;

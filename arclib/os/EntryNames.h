@@ -40,6 +40,14 @@ std::string EntryPathUtf8(archive_entry* entry);
 bool EntryHardlinkUtf8(archive_entry* entry, std::string& target);
 bool EntrySymlinkUtf8(archive_entry* entry, std::string& target);
 
+// Gives a member to be written its name (UTF-8), in the form libarchive's
+// writers store as it is: on Windows the wide form, which they convert to
+// UTF-8 where the format stores that (a pax header), since the narrow form
+// they would otherwise take is the code page 932 one, in which Windows
+// gives some characters a look-alike (é becomes e: café.txt would be
+// stored as cafe.txt, the name of another file).
+void SetEntryPathUtf8(archive_entry* entry, const std::string& utf8);
+
 // archive_read_open_filenames for paths as os/Files takes them.
 int OpenArchiveFiles(struct archive* a, const std::vector<std::string>& paths, size_t blockSize);
 

@@ -22,6 +22,10 @@ struct FileStatus {
   // Permission bits as POSIX gives them; on Windows 0666 (0444 read-only),
   // with 0111 for a directory.
   uint32_t permissions = 0;
+  // The attributes Windows keeps for the file (read-only 0x01, hidden 0x02,
+  // system 0x04, directory 0x10, archive 0x20, normal 0x80 ...); never 0
+  // there. 0 on POSIX, which keeps permission bits instead.
+  uint32_t windowsAttributes = 0;
   bool IsRegular() const { return kind == Kind::Regular; }
   bool IsDirectory() const { return kind == Kind::Directory; }
   bool IsLink() const { return kind == Kind::Link; }
@@ -99,6 +103,11 @@ bool RemoveFile(const std::string& path);
 int CreateUniqueFile(const std::string& directory, const std::string& prefix, std::string& path);
 // Gives an open file these permission bits, less what the process masks.
 bool SetPermissions(int fd, uint32_t permissions);
+// Gives a file just written the MS-DOS attributes of its archive member
+// (read-only 0x01, hidden 0x02, system 0x04; the archive bit stays as the
+// system set it) where the system keeps them (Windows); elsewhere nothing
+// is done, as the permission bits carry read-only. False with errno.
+bool SetDosAttributes(const std::string& path, uint8_t attributes);
 // Renames over an existing target; false with errno.
 bool RenameOver(const std::string& from, const std::string& to);
 

@@ -1,14 +1,21 @@
 #include "text/Cp932.h"
 
+#include <atomic>
+
 namespace arc {
 
 namespace {
+
+std::atomic<bool>& Utf8Flag() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
 
 // Calls fn(offset, length) for each character.
 template <typename Fn>
 void ForEachChar(const std::string& text, Fn fn) {
   for (size_t i = 0; i < text.size();) {
-    const size_t n = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    const size_t n = CharLength(text, i);
     fn(i, n);
     i += n;
   }
@@ -23,6 +30,19 @@ std::string ReplaceSeparators(const std::string& text, char from, char to) {
 }
 
 }  // namespace
+
+bool Utf8Strings() { return Utf8Flag().load(std::memory_order_relaxed); }
+void SetUtf8Strings(bool on) { Utf8Flag().store(on, std::memory_order_relaxed); }
+
+size_t CharLength(const std::string& text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  size_t n = 1;
+  if (Utf8Strings())
+    n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  else if (IsLeadByte(c))
+    n = 2;
+  return i + n <= text.size() ? n : 1;
+}
 
 bool EndsWithSeparator(const std::string& text) {
   bool last = false;

@@ -7,7 +7,18 @@
 
 namespace arc {
 
-inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// The family's UTF-8 switch (<Prefix>SetUnicodeMode): while it is on, the
+// library's strings (command lines, response files, reports, listings) are
+// UTF-8 instead of code page 932, so that a name code page 932 cannot hold
+// reaches the archive as itself. One switch for the whole library.
+bool Utf8Strings();
+void SetUtf8Strings(bool on);
+
+inline bool IsLeadByte(unsigned char c) {
+  return !Utf8Strings() && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC));
+}
+// The byte length of the character at text[i] in the library's strings.
+size_t CharLength(const std::string& text, size_t i);
 
 // Whether the last character is a backslash or a slash.
 bool EndsWithSeparator(const std::string& text);

@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> Chars(const std::string& text) {
   std::vector<std::string> out;
   for (size_t i = 0; i < text.size();) {
-    const size_t n = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    const size_t n = CharLength(text, i);
     out.push_back(text.substr(i, n));
     i += n;
   }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "archives/ArchiverDll.h"
+#include "archive/DosAttributes.h"
 #include "os/Files.h"
 #include "text/Cp932.h"
 #include "command/Failure.h"
@@ -117,10 +118,20 @@ lha::MemberPacker& ThreadPacker(const lha::WriterOptions& options) {
   return *packer;
 }
 
+// The attribute byte as Windows gives it (read-only, hidden, system,
+// archive); where only permission bits are kept, archive for a file and
+// read-only from the write bit.
 uint8_t DosAttributes(const arc::SourceItem& item) {
-  uint8_t a = item.directory ? 0x10 : 0x20;
-  if ((item.status.permissions & 0200) == 0) a |= 0x01;
+  if (arc::HasDosAttributes(item.status)) return arc::DosAttributeByte(item.status.windowsAttributes, item.directory);
+  uint8_t a = item.directory ? arc::kDosDirectory : arc::kDosArchive;
+  if ((item.status.permissions & 0200) == 0) a |= arc::kDosReadOnly;
   return a;
+}
+
+// With Windows attributes, the Unix mode that stands for them too: readers
+// on Unix (lhasa) show and apply no MS-DOS attributes, only a mode.
+uint16_t UnixMode(const arc::SourceItem& item, uint8_t dosAttributes) {
+  return arc::HasDosAttributes(item.status) ? arc::UnixModeOfDos(dosAttributes, item.directory) : 0;
 }
 
 }  // namespace
@@ -177,6 +188,7 @@ void Pack(const arc::ParsedLine& line, char command, arc::Report& report) {
     info.directory = item.directory;
     info.unixTime = static_cast<uint32_t>(item.status.mtime);
     info.dosAttributes = DosAttributes(item);
+    info.unixMode = UnixMode(item, info.dosAttributes);
     info.expectedSize = item.directory ? 0 : static_cast<uint64_t>(item.status.size);
     arc::EntryInfo entry;
     entry.name = names[i];

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "archive/DosAttributes.h"
 #include "archives/ArchiverDll.h"
 #include "text/Cp932.h"
 #include "archive/Extractor.h"
@@ -143,7 +144,8 @@ void Extract(const arc::ParsedLine& line, bool withPaths, arc::Report& report) {
     }
     member.info = InfoOf(m);
     member.kind = m.directory ? arc::MemberToExtract::Kind::Directory : arc::MemberToExtract::Kind::File;
-    member.mode = (m.dosAttributes & 0x01) ? 0444 : 0644;
+    member.mode = (m.dosAttributes & arc::kDosReadOnly) ? 0444 : 0644;
+    member.dosAttributes = m.dosAttributes;
     extractor.Extract(member, [&](const std::function<void(const void*, size_t)>& sink) {
       Decode(archive.Reader(), m, sink);
     });

@@ -21,28 +21,12 @@ constexpr uint16_t kDeflate64 = 9;
 constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr size_t kLocalHeaderSize = 30;
 
-
-// Both tools' separators alike, and no difference for a folder's slash.
-std::string Key(std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  while (!name.empty() && name.back() == '/') name.pop_back();
-  return name;
-}
-
 }  // namespace
 
-Deflate64Members::Deflate64Members(const std::string& posixPath, const CentralDirectory& dir) {
-  std::vector<const CentralEntry*> byOffset;
-  bool any = false;
-  for (const CentralEntry& e : dir.entries) {
-    byOffset.push_back(&e);
-    any = any || e.method == kDeflate64;
-  }
+Deflate64Members::Deflate64Members(const std::string& posixPath, const CentralDirectory& dir) : pending_(dir) {
+  const bool any = std::any_of(dir.entries.begin(), dir.entries.end(),
+                               [](const CentralEntry& e) { return e.method == kDeflate64; });
   if (!any) return;
-  std::stable_sort(byOffset.begin(), byOffset.end(),
-                   [](const CentralEntry* a, const CentralEntry* b) { return a->localOffset < b->localOffset; });
-  // Keyed by the name as the reader shows it (UTF-8), on every system.
-  for (const CentralEntry* e : byOffset) pending_[Key(e->utf8 ? e->name : arc::GuessNameToUtf8(e->name))].push_back(e);
   shift_ = dir.start > dir.statedOffset ? dir.start - dir.statedOffset : 0;
   file_.Reset(arc::OpenForReading(posixPath));
   arc::FileStatus st;
@@ -54,10 +38,8 @@ Deflate64Members::Deflate64Members(const std::string& posixPath, const CentralDi
 void Deflate64Members::Serve(arc::ArchiveReader& reader) {
   if (!file_.IsOpen()) return;
   reader.SetOwnData([this](archive_entry* entry) -> std::function<void(const arc::ArchiveReader::DataSink&)> {
-    auto it = pending_.find(Key(arc::ArchiveReader::NameOf(entry)));
-    if (it == pending_.end() || it->second.empty()) return {};
-    const CentralEntry* e = it->second.front();
-    it->second.pop_front();
+    const CentralEntry* e = pending_.Next(entry);
+    if (e == nullptr) return {};
     // Anything that does not fit is left to libarchive, which refuses the
     // method rather than guess.
     if (e->method != kDeflate64) return {};

@@ -4,12 +4,11 @@
 // the central directory's size and CRC-32.
 #pragma once
 
-#include <deque>
-#include <map>
 #include <string>
 
 #include "archive/ArchiveReader.h"
 #include "os/Files.h"
+#include "zip/CentralMatch.h"
 #include "zip/ZipDirectory.h"
 
 namespace zip {
@@ -34,8 +33,8 @@ class Deflate64Members {
   arc::ScopedFd file_;
   uint64_t fileSize_ = 0;
   uint64_t shift_ = 0;  // of the offsets behind a self-extractor stub
-  // The members not yet met, by name, in the order of their local headers.
-  std::map<std::string, std::deque<const CentralEntry*>> pending_;
+  // The members not yet met.
+  CentralMatch pending_;
 };
 
 }  // namespace zip

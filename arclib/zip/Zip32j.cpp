@@ -29,5 +29,7 @@ VXAPI int WINAPI Zip(HWND, LPCSTR szCmdLine, LPSTR szOutput, DWORD dwSize) {
   return result;
 }
 
+ARC_UNICODE_MODE_ENTRY(Zip)
+
 ARC_LISTING_ENTRIES(UnZip, zip::ListZip, zip::CheckZip)
 ARC_SIZE_EX_ENTRIES(UnZip)

@@ -14,6 +14,7 @@
 #include "os/EntryNames.h"
 #include "os/Files.h"
 #include "os/WinNames.h"
+#include "zip/CentralMatch.h"
 #include "zip/ZipGrammar.h"
 #include "zip/ZipCommands.h"
 #include "zip/ZipDirectory.h"
@@ -88,6 +89,7 @@ void Pack(const arc::ParsedLine& line, arc::Report& report) {
     member.name = item.name;
     member.directory = item.directory;
     member.mode = item.status.permissions;
+    member.windowsAttributes = item.status.windowsAttributes;
     member.mtime = item.status.mtime;
     member.size = info.original;
     const std::string shown = info.name + (item.directory ? "/" : "");
@@ -102,8 +104,12 @@ void Pack(const arc::ParsedLine& line, arc::Report& report) {
     ++changed;
   };
   if (existing) {
+    // Kept members keep the attributes of where they were made.
+    const CentralDirectory dir = ReadCentralDirectory(posix);
+    CentralMatch central(dir);
     arc::ArchiveReader reader(posix, arc::ReadFormat::Zip);
     while (archive_entry* entry = reader.Next()) {
+      const CentralEntry* record = central.Next(entry);
       const std::string name = Trimmed(arc::ArchiveReader::NameOf(entry));
       const std::string shown = arc::Cp932ForReport(name);
       if (remove) {
@@ -128,6 +134,7 @@ void Pack(const arc::ParsedLine& line, arc::Report& report) {
       kept.name = name;
       kept.directory = archive_entry_filetype(entry) == AE_IFDIR;
       kept.mode = archive_entry_perm(entry);
+      if (record != nullptr) kept.windowsAttributes = WindowsAttributesOf(*record);
       kept.mtime = archive_entry_mtime(entry);
       // A member of unknown size may be large: it gets ZIP64 sizes.
       kept.size = archive_entry_size_is_set(entry) ? static_cast<uint64_t>(archive_entry_size(entry)) : UINT64_MAX;

@@ -6,6 +6,7 @@
 #include "command/Progress.h"
 #include "command/Switches.h"
 #include "os/WinNames.h"
+#include "zip/CentralMatch.h"
 #include "zip/Deflate64Members.h"
 #include "zip/UnZipGrammar.h"
 #include "zip/ZipCommands.h"
@@ -33,7 +34,13 @@ void RunUnZipCommand(const std::string& text, arc::Report& report) {
   arc::ArchiveReader reader(posix, arc::ReadFormat::Zip);
   Deflate64Members deflate64(posix, dir);
   deflate64.Serve(reader);
-  arc::ExtractMembers(reader, extractor);
+  // libarchive's entry has read-only at most: hidden and system come from
+  // the central directory.
+  CentralMatch central(dir);
+  arc::ExtractMembers(reader, extractor, {}, [&central](archive_entry* entry, arc::MemberToExtract& m) {
+    const CentralEntry* record = central.Next(entry);
+    if (record != nullptr) m.dosAttributes = static_cast<uint8_t>(WindowsAttributesOf(*record));
+  });
   progress.End();
 }
 

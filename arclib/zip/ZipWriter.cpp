@@ -11,6 +11,7 @@
 
 #include "archives/ArchiverDll.h"
 #include "filters/DeflatePiece.h"
+#include "archive/DosAttributes.h"
 #include "archive/DosTime.h"
 #include "command/Failure.h"
 #include "archive/LittleEndian.h"
@@ -36,6 +37,29 @@ using Bytes = arc::LeBytes;
 void Timestamp(Bytes& b, time_t mtime) {
   const int64_t t = std::clamp<int64_t>(static_cast<int64_t>(mtime), INT32_MIN, INT32_MAX);
   b.U16(0x5455).U16(5).U8(1).U32(static_cast<uint32_t>(static_cast<int32_t>(t)));
+}
+
+// "Version made by" and the external attributes of a member's central
+// record. Made on Windows: host 0 (MS-DOS, FAT) with the attribute byte,
+// as Windows archivers keep it and as zipinfo and 7-Zip both show it
+// (APPNOTE's NTFS, host 10, is TOPS-20 to Info-ZIP, which then shows no
+// attributes, and 7-Zip shows none either). A file with none of the byte's
+// attributes is "normal" (0x80), as Windows gives it: Info-ZIP would take
+// an all-zero field for a Unix mode of nothing. Made on Unix: the file type
+// and mode in the high half, as Info-ZIP keeps them.
+struct Origin {
+  uint16_t madeBy;
+  uint32_t external;
+};
+
+Origin OriginOf(const ZipMember& info) {
+  constexpr uint16_t kSpec = 30;  // the application note's version 3.0
+  if (info.windowsAttributes != 0) {
+    const uint8_t dos = arc::DosAttributeByte(info.windowsAttributes, info.directory);
+    return {kSpec, dos != 0 ? dos : 0x80u};
+  }
+  const uint32_t type = info.directory ? 0040000 : info.symlink ? 0120000 : 0100000;
+  return {3 << 8 | kSpec, (type | (info.mode & 0777)) << 16 | (info.directory ? arc::kDosDirectory : 0)};
 }
 
 }  // namespace
@@ -216,17 +240,15 @@ void ZipWriter::Deliver(Piece& piece) {
     if (farOffset) e.U64(m.header);
   }
   Timestamp(e, info.mtime);
-  // The Unix file type in the high half, as Info-ZIP keeps it.
-  const uint32_t type = info.directory ? 0040000 : info.symlink ? 0120000 : 0100000;
-  const uint32_t attributes = static_cast<uint32_t>(type | (info.mode & 0777)) << 16 | (info.directory ? 0x10 : 0);
+  const Origin origin = OriginOf(info);
   Bytes c(central_);
-  c.U32(0x02014b50).U16(0x031E).U16(needed()).U16(flags).U16(m.method).U16(time).U16(date).U32(m.crc);
+  c.U32(0x02014b50).U16(origin.madeBy).U16(needed()).U16(flags).U16(m.method).U16(time).U16(date).U32(m.crc);
   if (m.zip64)
     c.U32(kMax32).U32(kMax32);
   else
     c.U32(static_cast<uint32_t>(m.compressed)).U32(static_cast<uint32_t>(m.original));
   c.U16(static_cast<uint32_t>(name.size())).U16(static_cast<uint32_t>(extra.size())).U16(0).U16(0).U16(0);
-  c.U32(attributes).U32(farOffset ? kMax32 : static_cast<uint32_t>(m.header)).Text(name);
+  c.U32(origin.external).U32(farOffset ? kMax32 : static_cast<uint32_t>(m.header)).Text(name);
   central_.insert(central_.end(), extra.begin(), extra.end());
   ++entries_;
   if (m.written) m.written(m.original, m.compressed);

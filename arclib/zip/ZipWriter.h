@@ -22,6 +22,9 @@ struct ZipMember {
   bool directory = false;
   bool symlink = false;  // its data is the link's target
   uint32_t mode = 0644;  // permission bits
+  // The attributes Windows gives the file (arc::FileStatus): the member is
+  // made by MS-DOS with its attribute byte. 0: made on Unix, with `mode`.
+  uint32_t windowsAttributes = 0;
   time_t mtime = 0;
   uint64_t size = 0;  // expected, to know beforehand whether ZIP64 is needed
 };

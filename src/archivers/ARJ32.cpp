@@ -2,6 +2,7 @@
 
 #include "archives/ArchiverLibrary.h"
 #include "archives/Exceptions.h"
+#include "archives/Utf8Command.h"
 #include "platform/win32api.h"
 
 namespace vx {
@@ -65,7 +66,8 @@ int TArj32::Extract(HWND, const std::string& ArchiveName, const TArchiverOptions
                     std::string& Output) {
   CmdLine = LhaCommandLine("x", ArchiveName, Options, Dir, Files, UseResFile);
   // Unarj always runs without a parent window, whatever the caller gave.
-  return LoadedEntry(Unarj)(nullptr, CmdLine.c_str(), OutputBuffer(Output), OutputSize(Output));
+  const TArcCommandProc command = LoadedEntry(Unarj);
+  return CallCommand(Unarj32j.Handle(), "Unarj", command, nullptr, CmdLine, Output);
 }
 
 BOOL TArj32::CheckArchive(const std::string& ArchiveName, int Mode, int Flags) {

@@ -2,6 +2,7 @@
 
 #include "archives/ArchiverLibrary.h"
 #include "archives/Exceptions.h"
+#include "archives/Utf8Command.h"
 #include "platform/win32api.h"
 
 namespace vx {
@@ -33,6 +34,8 @@ Proc LoadedEntry(TLibraryEntry<Proc>& entry) {
 TCab32::TCab32() { LoadDLL(); }
 
 void TCab32::LoadDLL() { Cab32.Load(); }
+
+bool TCab32::TakesTrueNames() { return Cab32.TryLoad() && HasUtf8Switch(Cab32.Handle(), "Cab"); }
 
 void TCab32::FreeDLL() {
   Cab32.Free();
@@ -81,7 +84,8 @@ int TCab32::RunCommand(HWND hWnd, const std::string& Command, const std::string&
                        const TArchiverOptions& Options, const std::string& Dir,
                        const TStringList* Files, bool UseResFile, std::string& Output) {
   CmdLine = CommandLine(Command, ArchiveName, Options, Dir, Files, UseResFile);
-  return LoadedEntry(Cab)(hWnd, CmdLine.c_str(), OutputBuffer(Output), OutputSize(Output));
+  const TArcCommandProc command = LoadedEntry(Cab);
+  return CallCommand(Cab32.Handle(), "Cab", command, hWnd, CmdLine, Output);
 }
 
 int TCab32::Extract(HWND hWnd, const std::string& ArchiveName, const TArchiverOptions& Options,

@@ -4,6 +4,7 @@
 
 #include "archives/ArchiverLibrary.h"
 #include "archives/Exceptions.h"
+#include "archives/Utf8Command.h"
 #include "platform/win32api.h"
 
 namespace vx {
@@ -44,6 +45,8 @@ void AddInts(TCmdOpt& CmdOpt, std::initializer_list<TIntSwitch> Switches) {
 TLha32::TLha32() { LoadDLL(); }
 
 void TLha32::LoadDLL() { Unlha32.Load(); }
+
+bool TLha32::TakesTrueNames() { return Unlha32.TryLoad() && HasUtf8Switch(Unlha32.Handle(), "Unlha"); }
 
 void TLha32::FreeDLL() {
   Unlha.Forget();
@@ -106,7 +109,8 @@ int TLha32::RunCommand(HWND hWnd, const std::string& Command, const std::string&
                        const TArchiverOptions& Options, const std::string& Dir,
                        const TStringList* Files, bool UseResFile, std::string& Output) {
   CmdLine = LhaCommandLine(Command, ArchiveName, Options, Dir, Files, UseResFile);
-  return LoadedEntry(Unlha)(hWnd, CmdLine.c_str(), OutputBuffer(Output), OutputSize(Output));
+  const TArcCommandProc command = LoadedEntry(Unlha);
+  return CallCommand(Unlha32.Handle(), "Unlha", command, hWnd, CmdLine, Output);
 }
 
 int TLha32::Extract(HWND hWnd, const std::string& ArchiveName, const TArchiverOptions& Options,

@@ -2,6 +2,7 @@
 
 #include "archives/ArchiverLibrary.h"
 #include "archives/Exceptions.h"
+#include "archives/Utf8Command.h"
 #include "platform/win32api.h"
 
 namespace vx {
@@ -77,7 +78,8 @@ int TRar32::Extract(HWND hWnd, const std::string& ArchiveName, const TArchiverOp
                     const std::string& Dir, const TStringList* Files, bool, std::string& Output) {
   CmdLine = CommandLine(Options.x != 0 ? "-x" : "-e", ArchiveName, Options, Dir, Files,
                         Options.ResFileUsage.Contains(ruOnUnpack));
-  return LoadedEntry(Unrar)(hWnd, CmdLine.c_str(), OutputBuffer(Output), OutputSize(Output));
+  const TArcCommandProc command = LoadedEntry(Unrar);
+  return CallCommand(Unrar32.Handle(), "Unrar", command, hWnd, CmdLine, Output);
 }
 
 BOOL TRar32::CheckArchive(const std::string& ArchiveName, int Mode, int Flags) {

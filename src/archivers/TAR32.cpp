@@ -2,6 +2,7 @@
 
 #include "archives/ArchiverLibrary.h"
 #include "archives/Exceptions.h"
+#include "archives/Utf8Command.h"
 #include "archives/Paths.h"
 #include "archivers/SfxFiles.h"
 #include "platform/win32api.h"
@@ -38,6 +39,8 @@ Proc LoadedEntry(TLibraryEntry<Proc>& entry) {
 TTar32::TTar32() { LoadDLL(); }
 
 void TTar32::LoadDLL() { Tar32.Load(); }
+
+bool TTar32::TakesTrueNames() { return Tar32.TryLoad() && HasUtf8Switch(Tar32.Handle(), "Tar"); }
 
 void TTar32::FreeDLL() {
   Tar32.Free();
@@ -102,7 +105,8 @@ int TTar32::RunCommand(HWND hWnd, const std::string& Command, const std::string&
                        const TArchiverOptions& Options, const std::string& Dir,
                        const TStringList* Files, bool UseResFile, std::string& Output) {
   CmdLine = CommandLine(Command, ArchiveName, Options, Dir, Files, UseResFile);
-  const int result = LoadedEntry(Tar)(hWnd, CmdLine.c_str(), OutputBuffer(Output), OutputSize(Output));
+  const TArcCommandProc command = LoadedEntry(Tar);
+  const int result = CallCommand(Tar32.Handle(), "Tar", command, hWnd, CmdLine, Output);
   // The library's dialogs may have taken the focus from the caller's window.
   if (hWnd != nullptr) SetForegroundWindow(hWnd);
   return result;

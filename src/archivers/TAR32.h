@@ -17,6 +17,8 @@ class TTar32 : public TArchiver {
   static void LoadDLL();
   // Frees the library and forgets every entry address.
   static void FreeDLL();
+  // Whether the library is there and packs names code page 932 cannot hold.
+  static bool TakesTrueNames();
 
   HARC OpenArchive(HWND hWnd, const std::string& ArchiveName, DWORD Mode) override;
   int FindFirst(HARC HArc, LPINDIVIDUALINFO SubInfo, const std::string& WildName) override;

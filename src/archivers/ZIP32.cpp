@@ -5,6 +5,7 @@
 
 #include "archives/ArchiverLibrary.h"
 #include "archives/Exceptions.h"
+#include "archives/Utf8Command.h"
 #include "archives/Paths.h"
 #include "archivers/SfxFiles.h"
 #include "platform/win32api.h"
@@ -51,16 +52,24 @@ class TZipEntry {
       if (FARPROC found = GetProcAddress(library->Handle(), NameIn(*library, Name).c_str())) {
         // Through void(*)() so that the compiler accepts the signature change.
         Address = reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(found));
+        Source = library;
         return Address;
       }
     }
     if (!anyLoaded && NoneLoadedMessage != nullptr) throw EArchiver(NoneLoadedMessage);
     throw EArchiver(std::string(Name) + kEntryMissing);
   }
-  void Forget() { Address = nullptr; }
+  void Forget() {
+    Address = nullptr;
+    Source = nullptr;
+  }
+  // The library the entry was taken from, and the prefix of its entries.
+  HMODULE Module() const { return Source != nullptr ? Source->Handle() : nullptr; }
+  std::string Prefix() const { return Source != nullptr ? NameIn(*Source, Name) : std::string(Name); }
 
  private:
   const char* Name;
+  TArchiverLibrary* Source = nullptr;
   std::vector<TArchiverLibrary*> Libraries;
   const char* NoneLoadedMessage;
   Proc Address = nullptr;
@@ -136,6 +145,15 @@ void TZip32::LoadDLL() {
   const bool zip32j = Zip32j.TryLoad();
   const bool lmzip32 = Lmzip32.TryLoad();
   if (!unzip32 && !zip32j && !lmzip32) throw EArchiver(kMissingMessage);
+}
+
+// Packing takes the Zip entry of the first library that has it.
+bool TZip32::TakesTrueNames() {
+  for (TArchiverLibrary* library : {&Zip32j, &Lmzip32}) {
+    if (!library->TryLoad() || GetProcAddress(library->Handle(), "Zip") == nullptr) continue;
+    return HasUtf8Switch(library->Handle(), "Zip");
+  }
+  return false;
 }
 
 void TZip32::FreeDLL() {
@@ -219,12 +237,14 @@ std::string TZip32::Lmzip32CommandLine(const std::string& Command, const std::st
 
 int TZip32::RunZip(HWND hWnd, const std::string& CommandLine, std::string& Output) {
   CmdLine = CommandLine;
-  return LoadedEntry(Zip)(hWnd, CmdLine.c_str(), OutputBuffer(Output), OutputSize(Output));
+  const TArcCommandProc command = LoadedEntry(Zip);
+  return CallCommand(Zip.Module(), Zip.Prefix().c_str(), command, hWnd, CmdLine, Output);
 }
 
 int TZip32::RunUnZip(HWND hWnd, const std::string& CommandLine, std::string& Output) {
   CmdLine = CommandLine;
-  return LoadedEntry(UnZip)(hWnd, CmdLine.c_str(), OutputBuffer(Output), OutputSize(Output));
+  const TArcCommandProc command = LoadedEntry(UnZip);
+  return CallCommand(UnZip.Module(), UnZip.Prefix().c_str(), command, hWnd, CmdLine, Output);
 }
 
 int TZip32::Extract(HWND hWnd, const std::string& ArchiveName, const TArchiverOptions& Options,
@@ -244,7 +264,7 @@ int TZip32::Pack(HWND hWnd, const std::string& ArchiveName, const TArchiverOptio
   // anew. It is given no directory.
   const std::string line = Lmzip32CommandLine("-ru", ArchiveName, Options, std::string(), Files, UseResFile);
   CmdLine = line;
-  DeleteFileA(ArchiveName.c_str());
+  VxDeleteFile(ArchiveName.c_str());
   return RunZip(hWnd, line, Output);
 }
 

@@ -18,6 +18,8 @@ class TZip32 : public TArchiver {
   static void LoadDLL();
   // Frees all three libraries and forgets every entry address.
   static void FreeDLL();
+  // Whether the library is there and packs names code page 932 cannot hold.
+  static bool TakesTrueNames();
 
   HARC OpenArchive(HWND hWnd, const std::string& ArchiveName, DWORD Mode) override;
   int FindFirst(HARC HArc, LPINDIVIDUALINFO SubInfo, const std::string& WildName) override;

@@ -107,6 +107,8 @@ typedef BOOL(WINAPI* TArcCheckArchiveProc)(LPCSTR szFileName, int iMode);
 typedef BOOL(WINAPI* TArcSetOwnerWindowExProc)(HWND hWnd, void* lpArcProc);
 typedef BOOL(WINAPI* TArcKillOwnerWindowExProc)(HWND hWnd);
 typedef int(WINAPI* TTarGetArchiveTypeProc)(LPCSTR szFileName);
+// The UTF-8 switch: while on, the library's strings are UTF-8.
+typedef BOOL(WINAPI* TArcSetUnicodeModeProc)(BOOL bUnicode);
 
 #ifdef __cplusplus
 }

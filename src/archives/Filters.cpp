@@ -61,7 +61,7 @@ class TFileCollector {
   }
 
  private:
-  std::string EntryName(const WIN32_FIND_DATAA& data) const {
+  std::string EntryName(const VX_FIND_DATA& data) const {
     if (Options.ji >= 1 && data.cAlternateFileName[0] != '\0') return data.cAlternateFileName;
     return data.cFileName;
   }
@@ -79,7 +79,7 @@ class TFileCollector {
     Last = Result.insert(Last == Result.end() ? Last : std::next(Last), std::move(Name));
   }
 
-  void AddFile(const std::string& Dir, const WIN32_FIND_DATAA& data) {
+  void AddFile(const std::string& Dir, const VX_FIND_DATA& data) {
     if (!IsDotEntry(data.cFileName) && InDateRange(data.ftLastWriteTime))
       Add(JoinPath(Dir, EntryName(data)));
   }
@@ -94,7 +94,7 @@ class TFileCollector {
       // The file search and the subdirectory search would list the same
       // entries: one listing serves both, split by the same attribute rules.
       for (TFileSearch search(JoinPath(Dir, Mask), kAnyAttributes); search.Found(); search.Next()) {
-        const WIN32_FIND_DATAA& data = search.Data();
+        const VX_FIND_DATA& data = search.Data();
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
           if (TFileSearch::Takes(data.dwFileAttributes, FileAttributes)) AddFile(Dir, data);
         } else if (TFileSearch::Takes(data.dwFileAttributes, kSubdirectoryAttributes) &&
@@ -108,7 +108,7 @@ class TFileCollector {
       if (!recurse) return;
       for (TFileSearch search(JoinPath(Dir, "*.*"), kSubdirectoryAttributes); search.Found();
            search.Next()) {
-        const WIN32_FIND_DATAA& data = search.Data();
+        const VX_FIND_DATA& data = search.Data();
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !IsDotEntry(data.cFileName))
           subdirectories.push_back(EntryName(data));
       }
@@ -128,7 +128,7 @@ class TFileCollector {
 
 TFileSearch::TFileSearch(const std::string& Path, DWORD Attributes)
     : ExcludeAttributes(~Attributes & kSpecialAttributes) {
-  Handle = FindFirstFileA(Path.c_str(), &FindData);
+  Handle = VxFindFirstFile(Path.c_str(), &FindData);
   if (Found() && !SkipToMatch()) Close();
 }
 
@@ -142,13 +142,13 @@ bool TFileSearch::Matches() const { return (FindData.dwFileAttributes & ExcludeA
 
 bool TFileSearch::SkipToMatch() {
   while (!Matches())
-    if (!FindNextFileA(Handle, &FindData)) return false;
+    if (!VxFindNextFile(Handle, &FindData)) return false;
   return true;
 }
 
 bool TFileSearch::Next() {
   if (!Found()) return false;
-  if (FindNextFileA(Handle, &FindData) && SkipToMatch()) return true;
+  if (VxFindNextFile(Handle, &FindData) && SkipToMatch()) return true;
   Close();
   return false;
 }
@@ -159,7 +159,7 @@ void TFileSearch::Close() {
 }
 
 bool IsDirectory(const std::string& Name) {
-  const DWORD attributes = GetFileAttributesA(Name.c_str());
+  const DWORD attributes = VxGetFileAttributes(Name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

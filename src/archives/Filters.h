@@ -39,7 +39,7 @@ class TFileSearch {
   static bool Takes(DWORD EntryAttributes, DWORD SearchAttributes);
 
   bool Found() const { return Handle != INVALID_HANDLE_VALUE; }
-  const WIN32_FIND_DATAA& Data() const { return FindData; }
+  const VX_FIND_DATA& Data() const { return FindData; }
   // Moves to the next matching entry; false (and closed) at the end.
   bool Next();
 
@@ -50,7 +50,7 @@ class TFileSearch {
 
   HANDLE Handle = INVALID_HANDLE_VALUE;
   DWORD ExcludeAttributes;
-  WIN32_FIND_DATAA FindData{};
+  VX_FIND_DATA FindData{};
 };
 
 // Starts a search; when it finds nothing the search is already closed.

@@ -27,8 +27,8 @@ std::string MegabyteText(std::uint64_t Size) {
 }
 
 bool FileSizeOf(const std::string& Path, std::uint64_t& Size) {
-  WIN32_FIND_DATAA data;
-  const HANDLE find = FindFirstFileA(Path.c_str(), &data);
+  VX_FIND_DATA data;
+  const HANDLE find = VxFindFirstFile(Path.c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return false;
   FindClose(find);
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;

@@ -50,7 +50,7 @@ bool IsFullPath(const std::string& Name) {
 
 int MessageDlg(HWND Owner, const std::string& Msg, TMsgDlgType DlgType,
                std::initializer_list<TMsgDlgBtn> Buttons) {
-  return MessageBoxA(Owner, Msg.c_str(), CaptionOf(DlgType), ButtonFlags(Buttons) | TypeFlags(DlgType));
+  return VxMessageBox(Owner, Msg.c_str(), CaptionOf(DlgType), ButtonFlags(Buttons) | TypeFlags(DlgType));
 }
 
 bool InputQuery(HWND Owner, const std::string& Caption, const std::string& Prompt, std::string& Value) {
@@ -65,7 +65,7 @@ bool InputQuery(HWND Owner, const std::string& Caption, const std::string& Promp
 bool TOpenDialog::Execute(HWND Owner) {
   // Room for a large selection of files.
   std::vector<char> buffer(0xFFFF, '\0');
-  FileName.copy(buffer.data(), MAX_PATH - 1);
+  FileName.copy(buffer.data(), buffer.size() - 1);
   std::string filter = Filter;
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
@@ -75,7 +75,7 @@ bool TOpenDialog::Execute(HWND Owner) {
   ofn.nMaxFile = static_cast<DWORD>(buffer.size());
   ofn.lpstrTitle = Title.empty() ? nullptr : Title.c_str();
   ofn.Flags = Flags | OFN_EXPLORER;
-  if (!GetOpenFileNameA(&ofn)) return false;
+  if (!VxGetOpenFileName(&ofn)) return false;
 
   Files.clear();
   const char* p = buffer.data();

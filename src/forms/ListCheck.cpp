@@ -3,6 +3,7 @@
 #include <map>
 
 #include "archives/Paths.h"
+#include "platform/ForeignChars.h"
 #include "platform/win32api.h"
 
 namespace vx {
@@ -54,14 +55,26 @@ unsigned char UpperTrail(unsigned char Lead, unsigned char Trail) {
   return Trail;
 }
 
+// The upper case of a Latin letter that code page 932 lacks (carried as a
+// mark): Latin-1 (é, ü, ñ) and the letter pairs of Latin Extended-A (ł, ś,
+// ž); other code points as they are.
+char32_t UpperLatin(char32_t Code) {
+  if (Code >= 0xE0 && Code <= 0xFE && Code != 0xF7) return Code - 0x20;
+  const bool evenUpper = (Code >= 0x100 && Code <= 0x12F) || (Code >= 0x132 && Code <= 0x137) ||
+                         (Code >= 0x14A && Code <= 0x177);
+  const bool oddUpper = (Code >= 0x139 && Code <= 0x148) || (Code >= 0x179 && Code <= 0x17E);
+  if ((evenUpper && Code % 2 == 1) || (oddUpper && Code % 2 == 0)) return Code - 1;
+  return Code;
+}
+
 }  // namespace
 
 TFileProblem ReadProblemOf(const std::string& Path) {
-  const DWORD attributes = GetFileAttributesA(Path.c_str());
+  const DWORD attributes = VxGetFileAttributes(Path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return ProblemOfError(GetLastError());
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return TFileProblem::Missing;
-  const TFileHandle file(CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const TFileHandle file(VxCreateFile(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.Handle == INVALID_HANDLE_VALUE) return ProblemOfError(GetLastError());
   // Another program's lock on the first bytes lets the file open but not
   // be read.
@@ -105,7 +118,13 @@ std::string MemberKey(const std::string& Item, bool KeepsPaths) {
   std::string key = KeepsPaths ? Item : ExtractFileName(Item);
   for (std::size_t i = 0; i < key.size(); ++i) {
     const auto ch = static_cast<unsigned char>(key[i]);
-    if (i + 1 < key.size() && IsDBCSLeadByte(ch)) {
+    char32_t code = 0;
+    if (vxtext::ReadForeign(key, i, code)) {
+      std::string upper;
+      vxtext::AppendForeign(upper, UpperLatin(code));
+      key.replace(i, vxtext::kForeignLength, upper);
+      i += vxtext::kForeignLength - 1;
+    } else if (i + 1 < key.size() && IsDBCSLeadByte(ch)) {
       key[i + 1] = static_cast<char>(UpperTrail(ch, static_cast<unsigned char>(key[i + 1])));
       ++i;
     } else if (ch >= 'a' && ch <= 'z') {

@@ -35,7 +35,8 @@ std::string UnreadableFilesMessage(const std::vector<TFileWithProblem>& Files);
 
 // The member name an item becomes in the archive, folded so that names a
 // Windows file system takes for one (ASCII, full-width Latin, Greek and
-// Cyrillic letters in either case) are equal. A normal attach stores the
+// Cyrillic letters in either case, and the Latin letters code page 932
+// lacks) are equal. A normal attach stores the
 // file name alone; whole-folder mode the path relative to the folder.
 std::string MemberKey(const std::string& Item, bool KeepsPaths);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archives/Utf8Command.h"
+
 namespace vx {
 
 namespace {
@@ -65,7 +67,8 @@ void TProgressForm::ArchiverProgress(TObject*, std::int32_t State, LPEXTRACTINGI
     switch (State) {
       case ARCEXTRACT_BEGIN: {
         FFinished += FCurrent;
-        const std::string name(info.szSourceFileName, strnlen(info.szSourceFileName, sizeof info.szSourceFileName));
+        const std::string name =
+            ReportedName(std::string(info.szSourceFileName, strnlen(info.szSourceFileName, sizeof info.szSourceFileName)));
         FCurrent = FullSize(name.c_str(), info.dwFileSize);
         FWritten = 0;
         FileLabel->Caption = name;

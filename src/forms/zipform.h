@@ -145,6 +145,9 @@ class TZipListForm : public TForm {
   // The listed file a name in a library's report stands for (a member name
   // or a path as the command line carried it), or the name itself.
   std::string ListedFileNamed(const std::string& Name, const std::string& BaseDir) const;
+  // Warns of names the archive or the chosen format cannot take (code page
+  // 932 lacks a character of them) and comes back; true when it did.
+  bool TrueNamesRefused(const std::string& Name, const std::string& BaseDir);
   // The list's files with their sizes, for the progress window's bar.
   std::vector<TProgressForm::TFileSize> ListedSizes(const std::string& BaseDir) const;
 

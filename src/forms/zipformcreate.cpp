@@ -42,9 +42,10 @@ const char kSizeQuestion[] =
 
 // The system's temporary folder, ending in a backslash.
 std::string TempFolder() {
-  char buffer[MAX_PATH + 1] = {};
-  const DWORD n = GetTempPathA(MAX_PATH, buffer);
-  return n > 0 && n <= MAX_PATH ? std::string(buffer, n) : std::string();
+  std::string buffer(VxGetTempPath(0, nullptr), '\0');
+  if (buffer.empty()) return std::string();
+  const DWORD n = VxGetTempPath(static_cast<DWORD>(buffer.size()), buffer.data());
+  return n > 0 && n < buffer.size() ? buffer.substr(0, n) : std::string();
 }
 
 // The name without any folder part, so that the archive stays in the
@@ -73,7 +74,7 @@ class TCloseDialog {
 
 std::string TZipListForm::ListedFileAt(const std::string& Path, const std::string& BaseDir) const {
   // Only a file that exists can be one of the list's.
-  if (GetFileAttributesA(Path.c_str()) == INVALID_FILE_ATTRIBUTES) return std::string();
+  if (VxGetFileAttributes(Path.c_str()) == INVALID_FILE_ATTRIBUTES) return std::string();
   const TSameFile target(Path);
   for (const std::string& item : FilesListBox->Items()) {
     const std::string file = BaseDir.empty() ? item : JoinPath(BaseDir, item);
@@ -106,8 +107,8 @@ void TZipListForm::RestoreListAndName() {
 }
 
 bool TZipListForm::RemoveStaleArchive(const std::string& FileName) {
-  if (GetFileAttributesA(FileName.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-  return DeleteFileA(FileName.c_str()) != FALSE;
+  if (VxGetFileAttributes(FileName.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  return VxDeleteFile(FileName.c_str()) != FALSE;
 }
 
 void TZipListForm::CreateArchive(const std::string& BaseDir) {
@@ -125,8 +126,10 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
     MessageDlg(Handle(), kBadNameMessage + NamePart(FileNameEdit->Text) + "\r\n" + fault, mtWarning, {mbOK});
     return StayOpen(BaseDir);
   }
-  if (!NameFitsFormat() || !MemberNamesUnique(BaseDir) || !ListedFilesReadable(BaseDir)) return StayOpen(BaseDir);
+  if (!NameFitsFormat()) return StayOpen(BaseDir);
   const std::string name = NamePart(FileNameEdit->Text);
+  if (TrueNamesRefused(name, BaseDir)) return;
+  if (!MemberNamesUnique(BaseDir) || !ListedFilesReadable(BaseDir)) return StayOpen(BaseDir);
   const std::string tempFolder = TempFolder();
   const bool sfx = SfxCheckBox->Checked();
   std::string archiveName = tempFolder + name;
@@ -189,7 +192,7 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
     progress->Stage(NamePart(ChangeFileExt(FZipFileName, ".exe")));
     try {
       FCompressResult = archive->MakeSfx(Handle(), nullptr, tempFolder);
-      DeleteFileA(FZipFileName.c_str());
+      VxDeleteFile(FZipFileName.c_str());
       FZipFileName = ChangeFileExt(FZipFileName, ".exe");
       progress->Poll();
     } catch (const EArchiver& e) {
@@ -197,7 +200,7 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
       MessageDlg(Handle(), e.what(), mtError, {mbOK});
       if (MessageDlg(Handle(), kPlainQuestion, mtWarning, {mbYes, mbNo}) != mrYes) {
         // Nothing is sent; the list comes back, to be sent otherwise.
-        DeleteFileA(FZipFileName.c_str());
+        VxDeleteFile(FZipFileName.c_str());
         ComeBack(BaseDir);
         closeDialog.KeepOpen();
         return;
@@ -214,7 +217,7 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
   // The library's own Cancel (a window of its own) is the user's as well.
   if (progress->Cancelled() || FCompressResult == ARCERR_USER_CANCEL) {
     // The user asked for it: no box, nothing sent, nothing left behind.
-    for (const std::string& file : targets) DeleteFileA(file.c_str());
+    for (const std::string& file : targets) VxDeleteFile(file.c_str());
     ComeBack(BaseDir);
     closeDialog.KeepOpen();
     return;
@@ -222,7 +225,7 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
   if (failure.empty() && FCompressResult != 0)
     failure = PackFailureMessage(FCompressResult, archive->GetOutput(),
                                  [&](const std::string& Name) { return ListedFileNamed(Name, BaseDir); });
-  if (failure.empty() && GetFileAttributesA(FZipFileName.c_str()) == INVALID_FILE_ATTRIBUTES)
+  if (failure.empty() && VxGetFileAttributes(FZipFileName.c_str()) == INVALID_FILE_ATTRIBUTES)
     failure = PackFailureMessage(kNoArchiveMade);
   // The box says what failed in Japanese; the library's own report stays
   // in the result window.
@@ -235,7 +238,7 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
   if (!failure.empty()) {
     // Whatever a failed library left is no archive to send; the list comes
     // back so that the user can mend it and attach again.
-    for (const std::string& file : targets) DeleteFileA(file.c_str());
+    for (const std::string& file : targets) VxDeleteFile(file.c_str());
     ComeBack(BaseDir);
     closeDialog.KeepOpen();
     return;
@@ -243,7 +246,7 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
   if (!SizeAccepted()) {
     // Nothing is sent, and the dialog comes back as the user left it, so
     // that a large file can be taken out and the attach tried again.
-    DeleteFileA(FZipFileName.c_str());
+    VxDeleteFile(FZipFileName.c_str());
     ComeBack(BaseDir);
     closeDialog.KeepOpen();
   }

@@ -5,7 +5,9 @@
 #include "archives/FileIdentity.h"
 #include "archives/MbcsText.h"
 #include "archives/Paths.h"
+#include "forms/TrueNames.h"
 #include "forms/zipform.h"
+#include "platform/ForeignChars.h"
 
 namespace vx {
 
@@ -28,7 +30,7 @@ bool CommandLineCanCarry(const std::string& Path) {
 }
 
 bool IsFolder(const std::string& Path) {
-  const DWORD attributes = GetFileAttributesA(Path.c_str());
+  const DWORD attributes = VxGetFileAttributes(Path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -42,18 +44,6 @@ class TFindHandle {
   TFindHandle(const TFindHandle&) = delete;
   TFindHandle& operator=(const TFindHandle&) = delete;
   HANDLE Handle;
-};
-
-// Frees the folder browser's item list on every way out.
-class TItemList {
- public:
-  explicit TItemList(LPITEMIDLIST List) : List(List) {}
-  ~TItemList() {
-    if (List != nullptr) CoTaskMemFree(List);
-  }
-  TItemList(const TItemList&) = delete;
-  TItemList& operator=(const TItemList&) = delete;
-  LPITEMIDLIST List;
 };
 
 }  // namespace
@@ -106,8 +96,8 @@ void TZipListForm::AddFolderFilesBelow(TWalkPath& Walk, const std::string& Folde
   // A link back to the folder or to one above it must not walk for ever.
   const TWalkStep step(Walk, Folder);
   if (step.Cycle()) return;
-  WIN32_FIND_DATAA data;
-  TFindHandle find(FindFirstFileA(JoinPath(Folder, "*.*").c_str(), &data));
+  VX_FIND_DATA data;
+  TFindHandle find(VxFindFirstFile(JoinPath(Folder, "*.*").c_str(), &data));
   if (find.Handle == INVALID_HANDLE_VALUE) return;
   do {
     const std::string name = data.cFileName;
@@ -117,7 +107,7 @@ void TZipListForm::AddFolderFilesBelow(TWalkPath& Walk, const std::string& Folde
       AddFolderFilesBelow(Walk, path);
     else
       AppendFile(path);
-  } while (FindNextFileA(find.Handle, &data));
+  } while (VxFindNextFile(find.Handle, &data));
 }
 
 void TZipListForm::FolderAttachButtonClick(TObject*) {
@@ -125,17 +115,10 @@ void TZipListForm::FolderAttachButtonClick(TObject*) {
     HWND Window;
     ~TBringToTop() { BringWindowToTop(Window); }
   } bringToTop{Handle()};
-  char displayName[MAX_PATH] = {};
-  BROWSEINFOA info{};
-  info.hwndOwner = Handle();
-  info.pidlRoot = nullptr;
-  info.pszDisplayName = displayName;
-  info.lpszTitle = kFolderTitle;
-  info.ulFlags = BIF_RETURNONLYFSDIRS;
-  TItemList chosen(SHBrowseForFolderA(&info));
-  if (chosen.List == nullptr) return;
-  char folder[MAX_PATH] = {};
-  if (!SHGetPathFromIDListA(chosen.List, folder)) return;
+  // Room for a path as deep as Windows allows, every character a mark.
+  std::string buffer(32768 * vxtext::kForeignLength, '\0');
+  if (!VxBrowseForFolder(Handle(), kFolderTitle, buffer.data(), static_cast<DWORD>(buffer.size()))) return;
+  const std::string folder = buffer.c_str();
   FRefused.clear();
   RememberListAndName();
   FilesListBox->Clear();
@@ -151,13 +134,15 @@ void TZipListForm::AttachFolder(const std::string& Folder) {
   const std::size_t cut = folder.size() + 1;
   for (int i = 0; i < FilesListBox->Count(); ++i) {
     const std::string& item = FilesListBox->Item(i);
-    FilesListBox->SetItem(i, item.size() > cut ? item.substr(cut, MAX_PATH) : std::string());
+    FilesListBox->SetItem(i, item.size() > cut ? item.substr(cut) : std::string());
   }
-  if (folder.size() <= 3) {
-    // A drive root has no name of its own to give the archive.
+  const std::string folderName = ExtractFileName(folder);
+  if (folder.size() <= 3 || vxtext::HoldsForeign(folderName)) {
+    // A drive root has no name of its own to give the archive, and the
+    // host cannot take one that code page 932 lacks a character of.
     // An answer with no name in it is taken as Cancel, whichever view asked:
     // otherwise the archive would be named after its extension alone.
-    std::string name;
+    std::string name = folder.size() <= 3 ? std::string() : WithoutForeign(folderName);
     if (!InputQuery(Handle(), kNameCaption, kNamePrompt, name) || ExtractFileName(name).empty()) {
       // Nothing is made; the list must not keep names relative to a folder
       // that an attach without it would look for elsewhere.
@@ -166,7 +151,7 @@ void TZipListForm::AttachFolder(const std::string& Folder) {
     }
     FileNameEdit->Text = ExtractFileName(name);
   } else {
-    FileNameEdit->Text = ExtractFileName(folder);
+    FileNameEdit->Text = folderName;
   }
   FileNameEdit->Text = ChangeFileExt(FileNameEdit->Text, ExtensionForName());
   CreateArchive(folder);
@@ -185,11 +170,12 @@ void TZipListForm::WMDropFiles(HDROP Drop) {
   bool asked = false;
   int answer = mrNone;
   FRefused.clear();
-  const UINT count = DragQueryFileA(Drop, 0xFFFFFFFFu, nullptr, 0);
+  const UINT count = VxDragQueryFile(Drop, 0xFFFFFFFFu, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    char buffer[MAX_PATH] = {};
-    DragQueryFileA(Drop, i, buffer, MAX_PATH);
-    const std::string path = buffer;
+    // The whole path, however long: a cut one could name another file.
+    std::string path(VxDragQueryFile(Drop, i, nullptr, 0) + 1, '\0');
+    path.resize(VxDragQueryFile(Drop, i, path.data(), static_cast<UINT>(path.size())));
+    if (path.empty()) continue;
     if (!IsFolder(path)) {
       AppendFile(path);
       continue;

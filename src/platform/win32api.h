@@ -512,3 +512,59 @@ VXAPI UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
 VXAPI int WINAPI GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);
 
 #endif
+
+// ============================================================================
+// VxArc's own file and shell services for names in the module's text (code
+// page 932 with a mark for each character it lacks: platform/ForeignChars.h),
+// on both systems. Unlike the ANSI calls they never stand a look-alike in
+// for a character (Windows' "best fit" would make café.txt name cafe.txt)
+// and cut no path at 260 bytes: a name leaves them exact or not at all.
+// ============================================================================
+
+#ifdef _WIN32
+#define VXOWN extern "C"
+#else
+#define VXOWN VXAPI
+#endif
+
+// One name of up to 255 UTF-16 units, each of them a mark at worst.
+#define VX_MAX_NAME 1800
+
+typedef struct {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  CHAR cFileName[VX_MAX_NAME];
+  CHAR cAlternateFileName[14];
+} VX_FIND_DATA, *LPVX_FIND_DATA;
+
+// As FindFirstFileA and FindNextFileA; FindClose ends the search.
+VXOWN HANDLE WINAPI VxFindFirstFile(LPCSTR lpFileName, LPVX_FIND_DATA lpFindFileData);
+VXOWN BOOL WINAPI VxFindNextFile(HANDLE hFindFile, LPVX_FIND_DATA lpFindFileData);
+VXOWN DWORD WINAPI VxGetFileAttributes(LPCSTR lpFileName);
+VXOWN BOOL WINAPI VxDeleteFile(LPCSTR lpFileName);
+VXOWN HANDLE WINAPI VxCreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                                 LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                                 DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+// The temporary folder, ending in "", as a path that code page 932 holds
+// exactly (the host's ANSI calls take it); 0 when there is none. Otherwise
+// as GetTempPathA.
+VXOWN DWORD WINAPI VxGetTempPath(DWORD nBufferLength, LPSTR lpBuffer);
+// As DragQueryFileA, without its limit of 260 bytes.
+VXOWN UINT WINAPI VxDragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
+// The folder browser: TRUE with the chosen folder's path in lpszFolder
+// (at most nSize - 1 bytes; a longer one fails with
+// ERROR_INSUFFICIENT_BUFFER); FALSE when the user cancelled.
+VXOWN BOOL WINAPI VxBrowseForFolder(HWND hWndOwner, LPCSTR lpszTitle, LPSTR lpszFolder, DWORD nSize);
+// As GetOpenFileNameA, every name in lpstrFile in the module's text.
+VXOWN BOOL WINAPI VxGetOpenFileName(LPOPENFILENAMEA lpofn);
+// As MessageBoxA, showing every mark as its character.
+VXOWN int WINAPI VxMessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+// The module's text to UTF-8 and back, as WideCharToMultiByte counts: the
+// bytes written, or needed when cbOut is 0; 0 when the text cannot be
+// converted (a byte sequence of neither, a character UTF-8 cannot hold).
+VXOWN int WINAPI VxTextToUtf8(LPCSTR lpText, int cbText, LPSTR lpOut, int cbOut);
+VXOWN int WINAPI VxUtf8ToText(LPCSTR lpUtf8, int cbUtf8, LPSTR lpOut, int cbOut);

@@ -21,7 +21,7 @@ const char kWarnSizeMB[] = "WarnSizeMB";
 const char kArchiveMissing[] = "圧縮ファイルの作成に失敗しました。";
 
 bool FileExists(const std::string& Path) {
-  const DWORD attributes = GetFileAttributesA(Path.c_str());
+  const DWORD attributes = VxGetFileAttributes(Path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -50,7 +50,7 @@ void CompressAttach(HWND Compose) {
   const std::string mimeType = dialog.MimeType();
   // The host has taken the file over when this returns.
   HostAPI->CompAttachFile(Compose, archive.c_str(), mimeType.c_str());
-  DeleteFileA(archive.c_str());
+  VxDeleteFile(archive.c_str());
 
   try {
     ini.WriteInteger(kSection, kArchiveType, dialog.ArchiveType());

@@ -25,7 +25,7 @@ const char kVendor[] = "VxArc Project";
 const char kVersion[] = "0.30";
 const char kDescription[] =
     "ファイルを簡単な操作で圧縮と同時に添付します。\r\n"
-    "このプラグインの動作には統合アーカイバプロジェクト (http://www.csdinc.co.jp/archiver/) "
+    "このプラグインの動作には統合アーカイバ API (同梱の archivers フォルダ、readme.txt「同梱の圧縮ライブラリ」) "
     "のDLLが必要です。詳しくはreadme.txtをご覧ください。";
 
 const char kCommandText[] = "ファイルを圧縮して添付する";

@@ -92,6 +92,32 @@ TEST_P(ZipWriting, UpdatingKeepsTheOldMembersWhole) {
   EXPECT_EQ(Tool("unzip -tq " + Sh(P("out/a.zip"))).status, 0);
 }
 
+// Members kept on an update stay as made where they were made: MS-DOS
+// attributes (hidden, read-only) and Unix modes alike, beside the new one.
+TEST(ZipUpdating, KeptMembersKeepWhereTheyWereMade) {
+  vxtest::DriveC drive;
+  arctest::RealLibrary zip32j{"ZIP32J.DLL"};
+  const std::string archive = drive.Path() + "/old.zip";
+  const auto made = Tool("python3 -c " + Sh(R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for name, host, attributes in [('hidden.txt', 0, 0x22), ('readonly.txt', 0, 0x21), ('folder/', 0, 0x10),
+                                   ('tool.sh', 3, 0o100755 << 16)]:
+        info = zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6))
+        info.create_system, info.external_attr = host, attributes
+        z.writestr(info, '' if name.endswith('/') else name)
+)PY") + " " + Sh(archive));
+  ASSERT_EQ(made.status, 0) << made.output;
+  drive.WriteFile("more/late.txt", "added later\n");
+  const auto r = Call(zip32j.Entry<TArcCommandProc>("Zip"), " -r  \"C:\\old.zip\" \"C:\\more\\\" \"late.txt\" ");
+  ASSERT_EQ(r.code, 0) << r.output;
+  const auto listing = Tool("zipinfo " + Sh(archive));
+  ASSERT_EQ(listing.status, 0) << listing.output;
+  for (const char* line : {"-rw-ah-     3.0 fat", "-r--a--     3.0 fat", "drwx---     3.0 fat", "-rwxr-xr-x  3.0 unx",
+                           "-rw-r--r--  3.0 unx"})
+    EXPECT_NE(listing.output.find(line), std::string::npos) << line << "\n" << listing.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Records, ZipWriting, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "zip64" : "plain"; });
 

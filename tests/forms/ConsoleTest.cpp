@@ -201,15 +201,24 @@ TEST_F(Console, DriveRootNameLeftEmptyMakesNothing) {
   EXPECT_THAT(out, HasSubstr("No archive."));
 }
 
-TEST_F(Console, NamesCodePage932LacksAreRefused) {
+// A name code page 932 has no character for is listed as it is (never as
+// its look-alike), and a format whose library cannot take it refuses it by
+// name, before anything is packed, with the list kept.
+TEST_F(Console, NamesCodePage932LacksAreListedAsTheyAreAndRefusedByNameWhereTheyCannotGo) {
   vxtest::TestLibraries libs({"full/UNLHA32.DLL"});
   root_.WriteFile("caf\xC3\xA9.txt", "x");
+  root_.WriteFile("cafe.txt", "x");
   root_.WriteFile("ok.txt", "x");
-  const std::string out = Run("add ok.txt caf\xC3\xA9.txt\nok\n");
-  EXPECT_THAT(out, HasSubstr("--- message box: エラー (error) ---\n"));
-  EXPECT_THAT(out, HasSubstr("\nC:\\caf?.txt\n[OK]\n"));
-  EXPECT_THAT(out, HasSubstr("    1  C:\\ok.txt\n"));
-  EXPECT_THAT(out, Not(HasSubstr("    2  ")));
+  const std::string out = Run("add ok.txt caf\xC3\xA9.txt\nformat lha\nattach\nok\ncancel\n");
+  EXPECT_THAT(out, HasSubstr("    1  C:\\ok.txt\n    2  C:\\caf\xC3\xA9.txt\n"));
+  EXPECT_THAT(out, HasSubstr("--- message box: 警告 (warning) ---\n"
+                             "次のファイルは名前にシフトJISにない文字を含むため、Lha 形式では圧縮できません。\n"
+                             "C:\\caf\xC3\xA9.txt\n\n"
+                             "この名前のまま圧縮できる形式はありません。ファイル名を変えてください。\n[OK]\n"));
+  // The dialog is shown again with both files.
+  const std::string after = out.substr(out.find("answer ok> "));
+  EXPECT_THAT(after, HasSubstr("    2  C:\\caf\xC3\xA9.txt\n"));
+  EXPECT_THAT(out, HasSubstr("No archive."));
 }
 
 // A file deleted after it was added: named in the warning, the dialog

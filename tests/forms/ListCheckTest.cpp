@@ -107,6 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
               {{"a\\report.txt", "A\\Report.txt"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Letters code page 932 lacks are carried as marks (0xFD and the code
+// point): é U+00E9 and É U+00C9, ł U+0142 and Ł U+0141 are one letter
+// each; ÷ U+00F7 and × U+00D7 are no letters.
+TEST(MemberNamesMarked, LatinLettersInEitherCaseClash) {
+  const auto mark = [](const char* CodePoint) { return std::string("\xFD") + CodePoint; };
+  const Strings items = {"C:\\a\\caf" + mark("0000E9") + ".txt", "C:\\b\\CAF" + mark("0000C9") + ".TXT",
+                         "C:\\a\\" + mark("000142"), "C:\\b\\" + mark("000141"),
+                         "C:\\a\\" + mark("0000F7"), "C:\\b\\" + mark("0000D7")};
+  EXPECT_EQ(MemberNameClashes(items, false), (std::vector<Strings>{{items[0], items[1]}, {items[2], items[3]}}));
+}
+
 TEST(MemberClashText, NamesEveryClashingItem) {
   EXPECT_EQ(MemberClashMessage({{"C:\\a\\report.txt", "C:\\b\\report.txt"}, {"C:\\a\\x", "C:\\b\\X"}}),
             Sjis("次のファイルは圧縮ファイルの中で同じ名前になるため、受け取った人には一つしか届きません。\r\n"

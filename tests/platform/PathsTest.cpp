@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "platform/posix/vxposix.h"
 #include "platform/win32api.h"
@@ -123,8 +125,32 @@ TEST(Names, ThatCannotBeConvertedAreErrors) {
   EXPECT_EQ(CreateFileA(bad.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
-  // A POSIX name with no code page 932 form.
-  EXPECT_FALSE(vxposix::ToWinPath(c.Path() + "/\xF0\x9F\x98\x80.txt", p));
+}
+
+TEST(Names, WithoutACodePage932FormAreCarriedAsMarks) {
+  vxtest::DriveC c;
+  c.WriteFile("caf\xC3\xA9.txt", "accent");
+  c.WriteFile("cafe.txt", "plain");
+  std::string win;
+  ASSERT_TRUE(vxposix::ToWinPath(c.Path() + "/caf\xC3\xA9.txt", win));
+  EXPECT_EQ(win, std::string("C:\\caf\xFD" "0000E9.txt"));
+  // The mark names that file, never the look-alike beside it.
+  EXPECT_EQ(Posix(win), c.Path() + "/caf\xC3\xA9.txt");
+  VX_FIND_DATA data;
+  const HANDLE find = VxFindFirstFile(win.c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::string(data.cFileName), std::string("caf\xFD" "0000E9.txt"));
+  EXPECT_EQ(data.nFileSizeLow, 6u);
+  FindClose(find);
+  // The ANSI search still shows what Windows' ANSI calls show.
+  std::set<std::string> names;
+  WIN32_FIND_DATAA ansi;
+  const HANDLE old = FindFirstFileA("C:\\caf*.txt", &ansi);
+  ASSERT_NE(old, INVALID_HANDLE_VALUE);
+  do names.insert(ansi.cFileName);
+  while (FindNextFileA(old, &ansi));
+  FindClose(old);
+  EXPECT_EQ(names, (std::set<std::string>{"caf?.txt", "cafe.txt"}));
 }
 
 TEST(TempPath, FollowsTmpdirAndEndsInABackslash) {

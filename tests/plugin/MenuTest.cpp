@@ -84,7 +84,7 @@ TEST_F(PluginShell, TheInformationRecordGetsFourTextsAndNothingElse) {
   const std::string version = "0.30";
   const std::string description =
       "ファイルを簡単な操作で圧縮と同時に添付します。\r\n"
-      "このプラグインの動作には統合アーカイバプロジェクト (";
+      "このプラグインの動作には統合アーカイバ API (";
   const std::string descriptionEnd = ") のDLLが必要です。詳しくはreadme.txtをご覧ください。";
 
   auto info = reinterpret_cast<TVxcOnPlugInInfo>(

@@ -312,6 +312,62 @@ WT_TEST(EachReaderExtractsWhatItsPackerMadeByteForByte) {
   }
 }
 
+// ---- Windows attributes ------------------------------------------------------------------------
+
+// Files with the attributes a user gives them. The archives of the first
+// three formats stay in <build>\winarc\attributes\out for
+// scripts/check-wine-archives.py, whose ATTRIBUTES holds the same files:
+// zipinfo, 7zz, lhasa and cabextract read the attributes back there.
+struct TAttributed {
+  const char* Name;
+  DWORD Attributes;
+};
+
+const TAttributed kAttributed[] = {
+    {"plain.txt", FILE_ATTRIBUTE_ARCHIVE},
+    {"readonly.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+    {"hidden.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+    {"system.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+};
+
+constexpr DWORD kReadOnlyHiddenSystem = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Packed by our libraries and extracted by them again: each file comes back
+// read-only as it was, and hidden and system where the reader sees them
+// (LHA, ZIP; a cabinet read through libarchive gives read-only only).
+WT_TEST(ReadOnlyAndHiddenFilesArePackedAndExtractedWithTheirAttributes) {
+  const std::string root = BuildFolder() + "winarc\\attributes";
+  wintest::RemoveTree(root);
+  TTree tree;
+  for (const TAttributed& file : kAttributed) tree[file.Name] = std::string("the attributes of ") + file.Name + "\r\n";
+  WriteTree(root + "\\src", tree);
+  for (const TAttributed& file : kAttributed) {
+    const std::string path = root + "\\src\\" + file.Name;
+    WT_ASSERT(SetFileAttributesA(path.c_str(), file.Attributes));
+    WT_EQ(GetFileAttributesA(path.c_str()) & (kReadOnlyHiddenSystem | FILE_ATTRIBUTE_ARCHIVE), file.Attributes);
+  }
+  MakeFolders(root + "\\out");
+  for (const TFormat& format : kFormats) {
+    const std::string name = format.Name;
+    if (name != "LHA" && name != "ZIP" && name != "CAB") continue;
+    const std::string archive = root + "\\out\\" + format.Archive;
+    if (!Pack(format, archive, root + "\\src", tree)) continue;
+    const std::string to = root + "\\x-" + format.Archive;
+    const TResult r = Call(format.Reader, format.ReadEntry, format.ExtractLine(archive, to, false));
+    if (r.Code != 0) std::printf("%s: %s\n", format.Name, wintest::Printable(r.Report).c_str());
+    WT_EQ(r.Code, 0);
+    const DWORD seen = name == "CAB" ? FILE_ATTRIBUTE_READONLY : kReadOnlyHiddenSystem;
+    for (const TAttributed& file : kAttributed) {
+      const std::string path = to + "\\" + file.Name;
+      const DWORD got = GetFileAttributesA(path.c_str());
+      if ((got & kReadOnlyHiddenSystem) != (file.Attributes & seen))
+        std::printf("%s: %s extracted with the attributes 0x%lX\n", format.Name, file.Name, got);
+      WT_EQ(got & kReadOnlyHiddenSystem, file.Attributes & seen);
+      WT_CHECK(ReadFileBytes(path) == tree.at(file.Name));
+    }
+  }
+}
+
 // ---- a flipped byte ---------------------------------------------------------------------------
 
 // A byte of the data flipped: never a result of 0, and what is written is

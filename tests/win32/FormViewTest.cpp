@@ -184,7 +184,10 @@ WT_TEST(ZipDialogTabOrderAndAccessKeys) {
       GetGUIThreadInfo(GetWindowThreadProcessId(frame, nullptr), &info);
       return info.hwndFocus;
     };
-    WT_CHECK(focused() == list);
+    // The dialog becomes the active window when the X server says so, which
+    // may come after it is shown; its activation then gives the focus back
+    // to the control that had it, so keys pressed before would be undone.
+    WT_CHECK(WaitFor([&] { return GetForegroundWindow() == frame && focused() == list; }));
     PressKey(focused(), 'F', true);
     WT_CHECK(focused() == FindChildOfClass(frame, "Edit"));
     PressKey(focused(), 'L', true);

@@ -108,7 +108,7 @@ WT_TEST(PluginInfoRecord) {
   WT_EQ(info(record.data()), 0);
   const std::string description =
       "ファイルを簡単な操作で圧縮と同時に添付します。\r\n"
-      "このプラグインの動作には統合アーカイバプロジェクト (";
+      "このプラグインの動作には統合アーカイバ API (";
   struct TField {
     std::size_t Offset;
     std::string Text;

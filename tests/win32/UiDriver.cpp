@@ -22,13 +22,14 @@ struct TFind {
   const char* Class;
   int Index;
   HWND Found;
+  DWORD Process = GetCurrentProcessId();
 };
 
 BOOL CALLBACK FindTop(HWND Window, LPARAM Param) {
   auto* find = reinterpret_cast<TFind*>(Param);
   DWORD process = 0;
   GetWindowThreadProcessId(Window, &process);
-  if (process != GetCurrentProcessId() || !IsWindowVisible(Window) || Text(Window) != find->Text) return TRUE;
+  if (process != find->Process || !IsWindowVisible(Window) || Text(Window) != find->Text) return TRUE;
   find->Found = Window;
   return FALSE;
 }
@@ -132,6 +133,15 @@ HWND WaitWindow(const std::string& Caption, DWORD TimeoutMs) {
   return found;
 }
 
+HWND WaitWindowOf(DWORD Process, const std::string& Caption, DWORD TimeoutMs) {
+  TFind find{Caption, nullptr, 0, nullptr, Process};
+  if (!WaitFor([&] { return EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&find)), find.Found != nullptr; }, TimeoutMs)) {
+    Fail(__FILE__, __LINE__, "no window " + Show(Caption) + " of process " + std::to_string(Process));
+    throw TAbort("no window");
+  }
+  return find.Found;
+}
+
 bool WaitGone(HWND Window, DWORD TimeoutMs) {
   return WaitFor([Window] { return !IsWindow(Window) || !IsWindowVisible(Window); }, TimeoutMs);
 }
@@ -197,6 +207,10 @@ void PressKey(HWND Target, WORD Key, bool Alt) {
   // The loop's TranslateMessage makes the character message, as for a real key.
   PostMessageA(Target, down, Key, 1 | context);
   PostMessageA(Target, up, Key, static_cast<LPARAM>(0xC0000001u) | context);
+  TDriver::Settle();
+  // The character message is posted behind what was queued when the key
+  // went down, the first settling's ping among it: a second round sees it
+  // handled.
   TDriver::Settle();
 }
 

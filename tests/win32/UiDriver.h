@@ -39,6 +39,9 @@ class TDriver {
 HWND FindTopWindow(const std::string& Caption);
 // Waits for one; a failed assertion when it does not come.
 HWND WaitWindow(const std::string& Caption, DWORD TimeoutMs = 20000);
+// Waits for a visible top-level window of another process (a program a
+// case started) with the caption; a failed assertion when it does not come.
+HWND WaitWindowOf(DWORD Process, const std::string& Caption, DWORD TimeoutMs = 20000);
 // Waits until the window is hidden or destroyed.
 bool WaitGone(HWND Window, DWORD TimeoutMs = 20000);
 bool WaitFor(const std::function<bool()>& Condition, DWORD TimeoutMs = 20000);

@@ -26,6 +26,10 @@ bool Either(const char* utf8, const char* raw, std::string& out) {
 
 }  // namespace
 
+void SetEntryPathUtf8(archive_entry* entry, const std::string& utf8) {
+  archive_entry_update_pathname_utf8(entry, utf8.c_str());
+}
+
 NameLocale::NameLocale(Use) {
   if (Utf8() != nullptr) previous_ = uselocale(Utf8());
 }

@@ -12,6 +12,7 @@
 
 #include "os/WinNames.h"
 #include "os/win32/Wide.h"
+#include "platform/win32api.h"
 
 namespace arc {
 
@@ -64,6 +65,12 @@ bool EntryHardlinkUtf8(archive_entry* entry, std::string& target) {
 
 bool EntrySymlinkUtf8(archive_entry* entry, std::string& target) {
   return FromWide(archive_entry_symlink_w(entry), target);
+}
+
+void SetEntryPathUtf8(archive_entry* entry, const std::string& utf8) {
+  std::wstring wide;
+  if (win32::Utf8ToWide(utf8, wide)) archive_entry_copy_pathname_w(entry, wide.c_str());
+  else archive_entry_update_pathname_utf8(entry, utf8.c_str());
 }
 
 int OpenArchiveFiles(struct archive* a, const std::vector<std::string>& paths, size_t blockSize) {

@@ -55,6 +55,7 @@ void Fill(DWORD attributes, uint64_t size, const FILETIME& written, bool asLink,
   status.mtime = ToTime(written);
   status.permissions = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   if (directory) status.permissions |= 0111;
+  status.windowsAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }

@@ -35,6 +35,28 @@ bool FromWide(UINT codePage, const std::wstring& in, std::string& out) {
          !defaulted;
 }
 
+// A full path past the old limit of 260 characters in the "\\?\" form,
+// which the wide calls take to any depth Windows allows; it is made full
+// first, since that form takes no "." or ".." part. Shorter and relative
+// paths stay as they are.
+std::wstring LongForm(const std::wstring& path) {
+  if (path.size() < MAX_PATH - 12) return path;
+  const bool unc = path[0] == L'\\' && path[1] == L'\\';
+  if (unc ? path[2] == L'?' || path[2] == L'.' : path[1] != L':' || path[2] != L'\\') return path;
+  const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  // \\?\C:\... for a drive, \\?\UNC\server\... for \\server\...: the
+  // full path goes after the prefix, a UNC one without its first backslash.
+  std::wstring full(unc ? L"\\\\?\\UNC" : L"\\\\?\\");
+  const size_t at = full.size();
+  full.resize(at + n);
+  const DWORD m = GetFullPathNameW(path.c_str(), n, &full[at], nullptr);
+  if (m == 0 || m >= n) return path;
+  full.resize(at + m);
+  if (unc) full.erase(at, 1);
+  return full;
+}
+
 }  // namespace
 
 bool Utf8ToWide(const std::string& utf8, std::wstring& wide) { return ToWide(CP_UTF8, utf8, wide); }
@@ -50,7 +72,7 @@ std::wstring WidePath(const std::string& utf8Path) {
   }
   for (wchar_t& c : wide)
     if (c == L'/') c = L'\\';
-  return wide;
+  return LongForm(wide);
 }
 
 void SetErrnoFromLastError() {

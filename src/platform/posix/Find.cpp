@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ForeignChars.h"
 #include "platform/posix/Handles.h"
 #include "platform/posix/Internal.h"
 #include "platform/posix/vxposix.h"
@@ -75,9 +76,16 @@ struct DirectoryFd {
   int fd;
 };
 
+// An entry as both kinds of search give it: the ANSI name (with "?" for
+// what code page 932 lacks) and the module's text (with marks).
+struct FoundEntry {
+  WIN32_FIND_DATAA data;
+  std::string text;
+};
+
 class FindObject : public KernelObject {
  public:
-  std::vector<WIN32_FIND_DATAA> entries;
+  std::vector<FoundEntry> entries;
   size_t next = 0;
 };
 
@@ -125,7 +133,24 @@ bool Next(FindObject* find, LPWIN32_FIND_DATAA data) {
     SetLastError(ERROR_NO_MORE_FILES);
     return false;
   }
-  *data = find->entries[find->next++];
+  *data = find->entries[find->next++].data;
+  return true;
+}
+
+bool Next(FindObject* find, LPVX_FIND_DATA data) {
+  if (find->next >= find->entries.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return false;
+  }
+  const FoundEntry& entry = find->entries[find->next++];
+  std::memset(data, 0, sizeof *data);
+  data->dwFileAttributes = entry.data.dwFileAttributes;
+  data->ftCreationTime = entry.data.ftCreationTime;
+  data->ftLastAccessTime = entry.data.ftLastAccessTime;
+  data->ftLastWriteTime = entry.data.ftLastWriteTime;
+  data->nFileSizeHigh = entry.data.nFileSizeHigh;
+  data->nFileSizeLow = entry.data.nFileSizeLow;
+  std::strncpy(data->cFileName, entry.text.c_str(), VX_MAX_NAME - 1);
   return true;
 }
 
@@ -134,70 +159,107 @@ bool Next(FindObject* find, LPWIN32_FIND_DATAA data) {
 
 using namespace vxposix::detail;
 
-VXAPI HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
-  if (lpFileName == nullptr || lpFindFileData == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
+namespace vxposix::detail {
+namespace {
+
+// A search of the pattern; with textNames the mask and the names are the
+// module's text, else ANSI names.
+std::unique_ptr<FindObject> OpenSearch(LPCSTR lpFileName, bool textNames) {
   std::string dir, mask, posixDir, fullDir;
   SplitPattern(lpFileName, dir, mask);
-  if (!ResolvePath(dir.c_str(), posixDir) || !FullWinPath(dir, fullDir)) return INVALID_HANDLE_VALUE;
+  if (!ResolvePath(dir.c_str(), posixDir) || !FullWinPath(dir, fullDir)) return nullptr;
   struct stat st;
   if (stat(posixDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
+    return nullptr;
   }
   if (mask.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
+    return nullptr;
   }
   std::vector<std::string> names;
   if (!ListDirectory(posixDir, names)) {
     SetLastErrorFromErrno();
-    return INVALID_HANDLE_VALUE;
+    return nullptr;
   }
   struct Named {
-    std::string utf8, sjis;
+    std::string utf8, sjis, text;
   };
   std::vector<Named> matched;
   for (auto& name : names) {
-    std::string sjis;
-    if (!vxposix::Utf8ToCp932(name, sjis)) {
+    std::string text;
+    if (!vxposix::Utf8ToCp932(name, text)) {
+      ReportUnconvertible("UTF-8 (not well-formed)", posixDir + "/" + name);
+      continue;
+    }
+    std::string sjis = text;
+    if (vxtext::HoldsForeign(text)) {
       // As Windows' ANSI functions do: every character the code page lacks
       // becomes "?", which no file name may hold, so the name can be told
       // and refused by whoever receives it. Said on standard error too.
-      ReportUnconvertible("UTF-8 to code page 932", posixDir + "/" + name);
+      if (!textNames) ReportUnconvertible("UTF-8 to code page 932", posixDir + "/" + name);
       sjis = vxui::Cp932BestFit(name);
     }
-    if (MatchName(mask, sjis.c_str())) matched.push_back({name, sjis});
+    if (MatchName(mask, textNames ? text.c_str() : sjis.c_str())) matched.push_back({name, sjis, text});
   }
   std::sort(matched.begin(), matched.end(),
-            [](const Named& a, const Named& b) { return CompareNoCase(a.sjis.c_str(), b.sjis.c_str()) < 0; });
+            [](const Named& a, const Named& b) { return CompareNoCase(a.text.c_str(), b.text.c_str()) < 0; });
 
   auto find = std::make_unique<FindObject>();
   const DirectoryFd dirFd(posixDir);
   if (dirFd.fd < 0) {
     SetLastErrorFromErrno();
-    return INVALID_HANDLE_VALUE;
+    return nullptr;
   }
   const bool root = fullDir.size() <= 3;  // "C:\" has no "." or ".."
   if (!root) {
     for (const char* dot : {".", ".."}) {
-      WIN32_FIND_DATAA data;
-      if (MatchName(mask, dot) && FillEntry(dirFd.fd, dot, dot, data)) find->entries.push_back(data);
+      FoundEntry entry{{}, dot};
+      if (MatchName(mask, dot) && FillEntry(dirFd.fd, dot, dot, entry.data)) find->entries.push_back(entry);
     }
   }
   for (const auto& m : matched) {
-    WIN32_FIND_DATAA data;
-    if (FillEntry(dirFd.fd, m.utf8, m.sjis, data)) find->entries.push_back(data);
+    FoundEntry entry{{}, m.text};
+    if (FillEntry(dirFd.fd, m.utf8, m.sjis, entry.data)) find->entries.push_back(entry);
   }
   if (find->entries.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  return find;
+}
+
+}  // namespace
+}  // namespace vxposix::detail
+
+VXAPI HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+  if (lpFileName == nullptr || lpFindFileData == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  auto find = OpenSearch(lpFileName, false);
+  if (find == nullptr) return INVALID_HANDLE_VALUE;
   Next(find.get(), lpFindFileData);
   SetLastError(ERROR_SUCCESS);
   return AddHandle(std::move(find));
+}
+
+VXAPI HANDLE WINAPI VxFindFirstFile(LPCSTR lpFileName, LPVX_FIND_DATA lpFindFileData) {
+  if (lpFileName == nullptr || lpFindFileData == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto find = OpenSearch(lpFileName, true);
+  if (find == nullptr) return INVALID_HANDLE_VALUE;
+  Next(find.get(), lpFindFileData);
+  SetLastError(ERROR_SUCCESS);
+  return AddHandle(std::move(find));
+}
+
+VXAPI BOOL WINAPI VxFindNextFile(HANDLE hFindFile, LPVX_FIND_DATA lpFindFileData) {
+  auto* find = HandleAs<FindObject>(hFindFile);
+  if (find == nullptr || lpFindFileData == nullptr) return FALSE;
+  return Next(find, lpFindFileData) ? TRUE : FALSE;
 }
 
 VXAPI BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {

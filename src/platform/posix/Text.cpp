@@ -1,8 +1,11 @@
 // Code page 932 text services and the conversions to and from UTF-8.
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/ForeignChars.h"
 
 #include "platform/posix/Internal.h"
 #include "platform/posix/vxposix.h"
@@ -53,8 +56,10 @@ inline unsigned char Fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c -
 
 namespace vxposix {
 
+namespace {
+
 // ASCII is the same in both and needs no conversion.
-bool Cp932ToUtf8(const std::string& in, std::string& out) {
+bool PlainCp932ToUtf8(const std::string& in, std::string& out) {
   if (IsAscii(in)) {
     out = in;
     return true;
@@ -63,13 +68,64 @@ bool Cp932ToUtf8(const std::string& in, std::string& out) {
   return converter.Run(in, out);
 }
 
-bool Utf8ToCp932(const std::string& in, std::string& out) {
+bool PlainUtf8ToCp932(const std::string& in, std::string& out) {
   if (IsAscii(in)) {
     out = in;
     return true;
   }
   thread_local Converter converter("CP932", "UTF-8");
   return converter.Run(in, out);
+}
+
+}  // namespace
+
+// A mark (platform/ForeignChars.h) becomes its character again.
+bool Cp932ToUtf8(const std::string& in, std::string& out) {
+  if (!vxtext::HoldsForeign(in)) return PlainCp932ToUtf8(in, out);
+  std::string result;
+  size_t i = 0;
+  while (i < in.size()) {
+    char32_t c;
+    if (vxtext::ReadForeign(in, i, c)) {
+      if (!vxtext::AppendUtf8(result, c)) return false;
+      i += vxtext::kForeignLength;
+      continue;
+    }
+    if (in[i] == vxtext::kForeignMark) return false;
+    const size_t end = std::min(in.find(vxtext::kForeignMark, i), in.size());
+    std::string run;
+    if (!PlainCp932ToUtf8(in.substr(i, end - i), run)) return false;
+    result += run;
+    i = end;
+  }
+  out = std::move(result);
+  return true;
+}
+
+// A character without an exact code page 932 form becomes a mark, never a
+// look-alike; false only for bytes that are no UTF-8.
+bool Utf8ToCp932(const std::string& in, std::string& out) {
+  std::string whole, back;
+  if (PlainUtf8ToCp932(in, whole) && whole.find(vxtext::kForeignMark) == std::string::npos &&
+      PlainCp932ToUtf8(whole, back) && back == in) {
+    out = std::move(whole);
+    return true;
+  }
+  std::string result;
+  for (size_t i = 0; i < in.size();) {
+    char32_t c;
+    const size_t n = vxtext::ReadUtf8(in, i, c);
+    if (n == 0) return false;
+    std::string one, back;
+    if (PlainUtf8ToCp932(in.substr(i, n), one) && one.find(vxtext::kForeignMark) == std::string::npos &&
+        PlainCp932ToUtf8(one, back) && back == in.substr(i, n))
+      result += one;
+    else
+      vxtext::AppendForeign(result, c);
+    i += n;
+  }
+  out = std::move(result);
+  return true;
 }
 
 namespace detail {

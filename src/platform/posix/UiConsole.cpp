@@ -111,7 +111,7 @@ bool ConsoleBackend::OpenFiles(HWND, const std::string& title, std::vector<std::
     bool ok = true;
     for (const std::string& path : SplitWords(line)) {
       struct stat st;
-      const std::string win = WinPathBestFit(path);
+      const std::string win = WinPathOf(path);
       if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || win.empty()) {
         out_ << "No such file: " << path << "\n";
         ok = false;
@@ -136,7 +136,7 @@ bool ConsoleBackend::BrowseForFolder(HWND, const std::string& title, std::string
     if (!ReadLine(line) || line.empty()) return false;
     const std::vector<std::string> words = SplitWords(line);
     struct stat st;
-    const std::string win = words.size() == 1 ? WinPathBestFit(words[0]) : std::string();
+    const std::string win = words.size() == 1 ? WinPathOf(words[0]) : std::string();
     if (!win.empty() && stat(words[0].c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       folder = win;
       return true;
@@ -152,7 +152,7 @@ bool ConsoleBackend::InputQuery(HWND, const std::string& caption, const std::str
   out_ << "text (an empty line cancels)> ";
   std::string line;
   if (!ReadLine(line) || line.empty()) return false;
-  value = Cp932BestFit(line);
+  value = TextOf(line);
   return true;
 }
 

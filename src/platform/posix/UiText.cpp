@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ForeignChars.h"
 #include "platform/posix/vxui.h"
 
 namespace vxui {
@@ -21,8 +22,9 @@ std::size_t SequenceLength(unsigned char c) {
 // The UTF-8 text with every character that code page 932 lacks (and every
 // malformed byte) replaced by "?".
 std::string Representable(const std::string& utf8) {
+  // Utf8ToCp932 gives a mark for what code page 932 lacks.
   std::string sjis;
-  if (vxposix::Utf8ToCp932(utf8, sjis)) return utf8;
+  if (vxposix::Utf8ToCp932(utf8, sjis) && !vxtext::HoldsForeign(sjis)) return utf8;
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
     std::size_t n = SequenceLength(static_cast<unsigned char>(utf8[i]));
@@ -32,7 +34,7 @@ std::string Representable(const std::string& utf8) {
       continue;
     }
     const std::string one = utf8.substr(i, n);
-    out += vxposix::Utf8ToCp932(one, sjis) ? one : std::string("?");
+    out += vxposix::Utf8ToCp932(one, sjis) && !vxtext::HoldsForeign(sjis) ? one : std::string("?");
     i += n;
   }
   return out;
@@ -50,6 +52,18 @@ std::string WinPathBestFit(const std::string& posixPath) {
   std::string win;
   if (!vxposix::ToWinPath(Representable(posixPath), win)) return std::string();
   return win;
+}
+
+std::string WinPathOf(const std::string& posixPath) {
+  std::string win;
+  if (!vxposix::ToWinPath(posixPath, win)) return std::string();
+  return win;
+}
+
+std::string TextOf(const std::string& utf8) {
+  std::string text;
+  if (!vxposix::Utf8ToCp932(utf8, text)) return Cp932BestFit(utf8);
+  return text;
 }
 
 std::string ToTerminal(const std::string& cp932) {

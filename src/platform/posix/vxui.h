@@ -75,6 +75,10 @@ VXPOSIX int OpenDrops();
 VXPOSIX std::string WinPathBestFit(const std::string& posixPath);
 // UTF-8 text to code page 932 with the same "?" substitution.
 VXPOSIX std::string Cp932BestFit(const std::string& utf8);
+// The same as the wide calls hand names over on Windows: exact, with a
+// mark (platform/ForeignChars.h) for each character code page 932 lacks.
+VXPOSIX std::string WinPathOf(const std::string& posixPath);
+VXPOSIX std::string TextOf(const std::string& utf8);
 // Code page 932 text for the terminal (bytes that do not convert as "?").
 VXPOSIX std::string ToTerminal(const std::string& cp932);
 

@@ -1,11 +1,15 @@
 #include "platform/win32/DialogTemplate.h"
 
+#include "platform/win32/TextNames.h"
+
 namespace vxwin {
 
 namespace {
 
 std::wstring Wide(const std::string& Ansi) {
   if (Ansi.empty()) return std::wstring();
+  std::wstring exact;
+  if (WideOfText(Ansi, exact)) return exact;
   const int n = MultiByteToWideChar(CP_ACP, 0, Ansi.data(), static_cast<int>(Ansi.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_ACP, 0, Ansi.data(), static_cast<int>(Ansi.size()), out.data(), n);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/win32/DialogTemplate.h"
+#include "platform/win32/TextNames.h"
 
 namespace vxwin {
 
@@ -50,11 +51,21 @@ std::string ShownText(const TControl& Control) {
   return Control.Caption;
 }
 
+// Through the wide calls, so that a character code page 932 lacks (typed
+// in the name field) reaches the presenter as a mark, never as a look-alike.
 std::string WindowText(HWND Window) {
-  const int length = GetWindowTextLengthA(Window);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextA(Window, text.data(), length + 1)));
-  return text;
+  const int length = GetWindowTextLengthW(Window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(Window, text.data(), length + 1)));
+  return TextOfWide(text);
+}
+
+void SetWindowTextOf(HWND Window, const std::string& Text) {
+  std::wstring wide;
+  if (WideOfText(Text, wide))
+    SetWindowTextW(Window, wide.c_str());
+  else
+    SetWindowTextA(Window, Text.c_str());
 }
 
 bool IsImageButton(const TControl& Control) { return dynamic_cast<const vx::TBitBtn*>(&Control) != nullptr; }
@@ -280,7 +291,8 @@ void TFormView::CreateDialogWindow() {
   }
   // The first text shown is what the template carried.
   for (TItem& item : FItems) item.Text = ShownText(*item.Control);
-  CreateDialogIndirectParamA(ViewModule(), dialog.Data(), FFrame, &DialogProc, reinterpret_cast<LPARAM>(this));
+  // Wide controls: they show every character of a name.
+  CreateDialogIndirectParamW(ViewModule(), dialog.Data(), FFrame, &DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 void TFormView::PlaceControls() {
@@ -372,7 +384,7 @@ void TFormView::Sync() {
     const std::string text = ShownText(c);
     const bool editable = c.Kind == TControlKind::Edit || c.Kind == TControlKind::Memo;
     if (editable ? WindowText(item.Window) != text : item.Text != text) {
-      SetWindowTextA(item.Window, text.c_str());
+      SetWindowTextOf(item.Window, text);
       if (item.Glyph) InvalidateRect(item.Window, nullptr, TRUE);
     }
     item.Text = text;
@@ -397,7 +409,13 @@ void TFormView::SyncList(TItem& Item, const vx::TListBox& List) {
   if (List.Items() != Item.Items) {
     SendMessageA(Item.Window, WM_SETREDRAW, FALSE, 0);
     SendMessageA(Item.Window, LB_RESETCONTENT, 0, 0);
-    for (const std::string& s : List.Items()) SendMessageA(Item.Window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    for (const std::string& s : List.Items()) {
+      std::wstring wide;
+      if (WideOfText(s, wide))
+        SendMessageW(Item.Window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+      else
+        SendMessageA(Item.Window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    }
     SendMessageA(Item.Window, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(Item.Window, nullptr, TRUE);
     Item.Items = List.Items();

@@ -6,6 +6,7 @@
 
 #include "platform/win32/DialogTemplate.h"
 #include "platform/win32/FormView.h"
+#include "platform/win32/TextNames.h"
 #include "platform/win32/ViewModule.h"
 #include "platform/win32api.h"
 
@@ -19,6 +20,7 @@ constexpr int kFontHeight = 12;
 struct TInput {
   LPSTR Value;
   DWORD Size;
+  bool TooLong = false;
 };
 
 INT_PTR CALLBACK InputProc(HWND Dialog, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -28,15 +30,32 @@ INT_PTR CALLBACK InputProc(HWND Dialog, UINT Msg, WPARAM wParam, LPARAM lParam) 
       const auto* input = reinterpret_cast<const TInput*>(lParam);
       const HWND edit = GetDlgItem(Dialog, kEditId);
       SendMessageA(edit, EM_LIMITTEXT, input->Size - 1, 0);
-      SetWindowTextA(edit, input->Value);
+      std::wstring value;
+      if (vxwin::WideOfText(input->Value, value))
+        SetWindowTextW(edit, value.c_str());
+      else
+        SetWindowTextA(edit, input->Value);
       SendMessageA(edit, EM_SETSEL, 0, -1);
       return TRUE;  // the edit, first in tab order, gets the focus
     }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (id == IDOK) {
-        const auto* input = reinterpret_cast<const TInput*>(GetWindowLongPtrA(Dialog, DWLP_USER));
-        GetDlgItemTextA(Dialog, kEditId, input->Value, static_cast<int>(input->Size));
+        auto* input = reinterpret_cast<TInput*>(GetWindowLongPtrA(Dialog, DWLP_USER));
+        // Wide, so that a character code page 932 lacks comes as a mark,
+        // never as a look-alike; an answer too long for the buffer fails
+        // as a whole, it is not cut.
+        const HWND edit = GetDlgItem(Dialog, kEditId);
+        std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+        wide.resize(static_cast<std::size_t>(GetWindowTextW(edit, wide.data(), static_cast<int>(wide.size()))));
+        const std::string text = vxwin::TextOfWide(wide);
+        if (text.size() >= input->Size) {
+          input->TooLong = true;
+          EndDialog(Dialog, IDCANCEL);
+          return TRUE;
+        }
+        std::copy(text.begin(), text.end(), input->Value);
+        input->Value[text.size()] = '\0';
         EndDialog(Dialog, IDOK);
         return TRUE;
       }
@@ -88,8 +107,9 @@ extern "C" BOOL WINAPI VxInputQuery(HWND hWndOwner, LPCSTR lpCaption, LPCSTR lpP
   dialog.AddControl(vxwin::TDialogClass::Button, "キャンセル", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 0,
                     RECT{middle + 4, 41, middle + 54, 55}, IDCANCEL);
 
-  TInput input{lpValue, nSize};
+  TInput input{lpValue, nSize, false};
   const INT_PTR answer =
-      DialogBoxIndirectParamA(vxwin::ViewModule(), dialog.Data(), hWndOwner, &InputProc, reinterpret_cast<LPARAM>(&input));
+      DialogBoxIndirectParamW(vxwin::ViewModule(), dialog.Data(), hWndOwner, &InputProc, reinterpret_cast<LPARAM>(&input));
+  if (input.TooLong) SetLastError(ERROR_INSUFFICIENT_BUFFER);
   return answer == IDOK;
 }

@@ -70,7 +70,7 @@ std::string ExistingPath(std::ostream& out, const std::string& typed, bool folde
     out << (folder ? "Not a folder: " : "Not a file: ") << typed << "\n";
     return std::string();
   }
-  const std::string win = vxui::WinPathBestFit(typed);
+  const std::string win = vxui::WinPathOf(typed);
   if (win.empty()) out << "No drive holds " << typed << "\n";
   return win;
 }
@@ -338,7 +338,7 @@ void ConsoleView::ZipListCommand(TForm& form, const std::string& line) {
     const std::size_t start = line.find("name") + 4;
     std::string text = start < line.size() ? line.substr(start + 1) : std::string();
     auto* edit = Control<vx::TEdit>(form, "FileNameEdit", TControlKind::Edit);
-    if (!form.UserEnterText(edit, vxui::Cp932BestFit(text))) Out() << "The name field is disabled.\n";
+    if (!form.UserEnterText(edit, vxui::TextOf(text))) Out() << "The name field is disabled.\n";
   } else if (command == "format" && args.size() == 1) {
     static const struct {
       const char* word;
