@@ -20,6 +20,11 @@ constexpr TTypeInfo kTypes[] = {{".lzh", "application/x-lha"},
 
 const char kNoDllMessage[] = "圧縮に必要なDLLが見つかりません。";
 const char kNoSfxMessage[] = "この形式では自己解凍ファイルが作成できません。";
+// Said beside the list while a self-extracting archive is chosen, where
+// it keeps nothing from being done.
+const char kSfxNote[] =
+    "※ 自己解凍 (.exe) は多くのメールサービスで拒否され、\r\n"
+    "受け取る人のメールソフトが止めることもあります。";
 
 }  // namespace
 
@@ -145,6 +150,11 @@ void TZipListForm::CreateControls() {
   FolderAttachButton->TabOrder = 9;
   FolderAttachButton->OnClick = [this](TObject* s) { FolderAttachButtonClick(s); };
 
+  SfxNoteLabel = Make<TLabel>(nullptr, "SfxNoteLabel");
+  SfxNoteLabel->Caption = kSfxNote;
+  SfxNoteLabel->SetBounds(168, 4, 296, 26);
+  SfxNoteLabel->Visible = false;
+
   OpenDialog1 = new TOpenDialog(this);
   OpenDialog1->Flags = OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
 }
@@ -226,6 +236,7 @@ void TZipListForm::FileTypeRadioGroupClick(TObject* Sender) {
 }
 
 void TZipListForm::SfxCheckBoxClick(TObject*) {
+  SfxNoteLabel->Visible = SfxCheckBox->Checked();
   TgzRadioButton->Enabled = !SfxCheckBox->Checked() && (FAvailableTypes & avTar) != 0;
   Bz2RadioButton->Enabled = TgzRadioButton->Enabled;
   if (SfxCheckBox->Checked() && FArchiveType >= 3) {

@@ -13,6 +13,7 @@
 #include "forms/AttachSize.h"
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
+#include "forms/ListCheck.h"
 #include "forms/progressfm.h"
 
 namespace vx {
@@ -47,6 +48,8 @@ class TZipListForm : public TForm {
   TRadioButton* Bz2RadioButton;
   TButton* FolderAttachButton;
   TOpenDialog* OpenDialog1;
+  // Shown while a self-extracting archive is chosen.
+  TLabel* SfxNoteLabel;
 
   // Full path of the finished archive, or empty.
   const std::string& ZipFileName() const { return FZipFileName; }
@@ -70,6 +73,8 @@ class TZipListForm : public TForm {
   TProgressForm* ProgressForm() const { return FProgress; }
   // The clock of the progress window (GetTickCount unless set).
   std::function<DWORD()> ProgressClock;
+  // What keeps a listed file from being packed (ReadProblemOf unless set).
+  std::function<TFileProblem(const std::string&)> FileProblem;
   std::string ArchiveExt() const;
   std::string MimeType() const;
 
@@ -127,8 +132,19 @@ class TZipListForm : public TForm {
   void RememberListAndName();
   void RestoreListAndName();
   // The creation ends with nothing to send and the dialog back as the user
-  // left it (a cancel, a size declined).
+  // left it (a cancel, a size declined, a failure).
   void ComeBack(const std::string& BaseDir);
+  // A mistake the user can mend was found before packing: the dialog stays
+  // open with the list as the user made it.
+  void StayOpen(const std::string& BaseDir);
+  // The checks before packing; each warns and keeps the dialog when it
+  // fails. A name without extension gets the format's.
+  bool NameFitsFormat();
+  bool MemberNamesUnique(const std::string& BaseDir);
+  bool ListedFilesReadable(const std::string& BaseDir);
+  // The listed file a name in a library's report stands for (a member name
+  // or a path as the command line carried it), or the name itself.
+  std::string ListedFileNamed(const std::string& Name, const std::string& BaseDir) const;
   // Warns of names the archive or the chosen format cannot take (code page
   // 932 lacks a character of them) and comes back; true when it did.
   bool TrueNamesRefused(const std::string& Name, const std::string& BaseDir);

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "archives/ArchiveFile.h"
+#include "archives/ArchiverDll.h"
 #include "archives/Exceptions.h"
 #include "archives/FileIdentity.h"
 #include "archives/MbcsText.h"
 #include "archives/Paths.h"
 #include "forms/ArchiveName.h"
+#include "forms/PackFailure.h"
 #include "forms/progressfm.h"
 #include "forms/AttachSize.h"
 #include "forms/resultfm.h"
@@ -32,6 +34,9 @@ const char kListedFileMessage[] =
 const char kOtherNameAdvice[] = "添付ファイル名を変えてください。";
 const char kArchiveSizeLead[] = "圧縮ファイルの大きさ: ";
 const char kPartSizeLead[] = "メールでの大きさ: 約 ";
+const char kSfxWriteFailed[] =
+    "自己解凍ファイルを作れません。一時フォルダのあるディスクの空きと、自己解凍用のファイル (スタブ) を確かめてください。";
+const char kNoArchiveMade[] = "圧縮ライブラリは成功を返しましたが、圧縮ファイルがありません。";
 const char kSizeQuestion[] =
     "大きなメールは相手のメールサーバーで受け取りを拒否されることがあります。このまま添付しますか？";
 
@@ -110,19 +115,21 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
   FKeptOpen = false;
   if (FilesListBox->Count() == 0) {
     MessageDlg(Handle(), kNoFilesMessage, mtWarning, {mbOK});
-    return;
+    return StayOpen(BaseDir);
   }
   if (FileNameEdit->Text.empty()) {
     MessageDlg(Handle(), kNoNameMessage, mtWarning, {mbOK});
-    return;
+    return StayOpen(BaseDir);
   }
-  const std::string name = NamePart(FileNameEdit->Text);
-  const std::string fault = ArchiveNameFault(name);
+  const std::string fault = ArchiveNameFault(NamePart(FileNameEdit->Text));
   if (!fault.empty()) {
-    MessageDlg(Handle(), kBadNameMessage + name + "\r\n" + fault, mtWarning, {mbOK});
-    return;
+    MessageDlg(Handle(), kBadNameMessage + NamePart(FileNameEdit->Text) + "\r\n" + fault, mtWarning, {mbOK});
+    return StayOpen(BaseDir);
   }
+  if (!NameFitsFormat()) return StayOpen(BaseDir);
+  const std::string name = NamePart(FileNameEdit->Text);
   if (TrueNamesRefused(name, BaseDir)) return;
+  if (!MemberNamesUnique(BaseDir) || !ListedFilesReadable(BaseDir)) return StayOpen(BaseDir);
   const std::string tempFolder = TempFolder();
   const bool sfx = SfxCheckBox->Checked();
   std::string archiveName = tempFolder + name;
@@ -136,7 +143,7 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
     if (listed.empty()) continue;
     MessageDlg(Handle(), std::string(kListedFileMessage) + "\r\n" + listed + "\r\n" + kOtherNameAdvice,
                mtWarning, {mbOK});
-    return;
+    return StayOpen(BaseDir);
   }
   FZipFileName = archiveName;
 
@@ -174,6 +181,8 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
   progress->Start(name, ListedSizes(BaseDir));
 
   std::string result;
+  // Set when the archive cannot be sent, with what the user is told.
+  std::string failure;
   FPacked = true;
   FCompressResult = archive->Pack(Handle(), nullptr, BaseDir, &FilesListBox->Items());
   // A Cancel pressed while the library sent no progress counts now.
@@ -190,25 +199,49 @@ void TZipListForm::CreateArchive(const std::string& BaseDir) {
       progress->Hide();
       MessageDlg(Handle(), e.what(), mtError, {mbOK});
       if (MessageDlg(Handle(), kPlainQuestion, mtWarning, {mbYes, mbNo}) != mrYes) {
+        // Nothing is sent; the list comes back, to be sent otherwise.
         VxDeleteFile(FZipFileName.c_str());
-        FZipFileName.clear();
+        ComeBack(BaseDir);
+        closeDialog.KeepOpen();
         return;
       }
       result.clear();
+    } catch (const EStreamError&) {
+      // The module's own copy of stub and archive failed part-way (a full
+      // disk, a stub that cannot be read): what was written goes with the
+      // archive.
+      failure = PackFailureMessage(kSfxWriteFailed);
     }
   }
   progress->Hide();
-  if (progress->Cancelled()) {
+  // The library's own Cancel (a window of its own) is the user's as well.
+  if (progress->Cancelled() || FCompressResult == ARCERR_USER_CANCEL) {
     // The user asked for it: no box, nothing sent, nothing left behind.
     for (const std::string& file : targets) VxDeleteFile(file.c_str());
     ComeBack(BaseDir);
     closeDialog.KeepOpen();
     return;
   }
+  if (failure.empty() && FCompressResult != 0)
+    failure = PackFailureMessage(FCompressResult, archive->GetOutput(),
+                                 [&](const std::string& Name) { return ListedFileNamed(Name, BaseDir); });
+  if (failure.empty() && VxGetFileAttributes(FZipFileName.c_str()) == INVALID_FILE_ATTRIBUTES)
+    failure = PackFailureMessage(kNoArchiveMade);
+  // The box says what failed in Japanese; the library's own report stays
+  // in the result window.
+  if (!failure.empty()) MessageDlg(Handle(), failure, mtError, {mbOK});
   if (ShowResultCheckBox->Checked()) {
     std::unique_ptr<TResultForm> resultForm(new TResultForm(this));
     resultForm->ResultMemo->Text = AdjustLineBreaks(result + archive->GetOutput());
     resultForm->ShowModal();
+  }
+  if (!failure.empty()) {
+    // Whatever a failed library left is no archive to send; the list comes
+    // back so that the user can mend it and attach again.
+    for (const std::string& file : targets) VxDeleteFile(file.c_str());
+    ComeBack(BaseDir);
+    closeDialog.KeepOpen();
+    return;
   }
   if (!SizeAccepted()) {
     // Nothing is sent, and the dialog comes back as the user left it, so

@@ -3,13 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/Scratch.h"
 
@@ -40,18 +46,50 @@ class Console : public ::testing::Test {
   }
 
   // Runs the dialog with C: on the scratch folder and the temporary folder
-  // C:\temp, feeding it the lines; its whole output.
-  std::string Run(const std::string& lines, const std::string& options = "") {
-    const std::string in = program_.Path() + "/in", out = program_.Path() + "/out";
+  // C:\temp, feeding it the lines; its whole output. Environment is put
+  // before the program ("NAME='value' ...").
+  std::string Run(const std::string& lines, const std::string& options = "", const std::string& environment = "") {
+    const std::string in = program_.Path() + "/in";
     std::ofstream(in) << lines;
-    const std::string command = "cd '" + root_.Path() + "' && LD_LIBRARY_PATH='" + libraryPath_ + "' '" +
-                                program_.Path() + "/vxdialog' '" + root_.Path() + "/temp' --drive 'C=" +
-                                root_.Path() + "' " + options + " < '" + in + "' > '" + out + "' 2>&1";
-    status_ = std::system(command.c_str());
-    std::ifstream result(out);
-    std::stringstream text;
-    text << result.rdbuf();
-    return text.str();
+    status_ = std::system((Command(options, environment) + " < '" + in + "'").c_str());
+    return Output();
+  }
+
+  // One step of a run fed as the dialog goes: once its output holds the
+  // cue, the action runs (the world changes under the dialog), then the
+  // lines go in.
+  struct Step {
+    std::string cue;
+    std::function<void()> action;
+    std::string lines;
+  };
+  std::string RunInSteps(const std::vector<Step>& steps) {
+    // The dialog may end before every line is taken.
+    struct IgnorePipe {
+      struct sigaction old {};
+      IgnorePipe() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &old);
+      }
+      ~IgnorePipe() { sigaction(SIGPIPE, &old, nullptr); }
+    } ignorePipe;
+    FILE* in = popen(Command("", "").c_str(), "w");
+    if (in == nullptr) {
+      ADD_FAILURE() << "cannot start vxdialog";
+      return std::string();
+    }
+    for (const Step& step : steps) {
+      if (!step.cue.empty() && !OutputHolds(step.cue)) {
+        ADD_FAILURE() << "the dialog did not show \"" << step.cue << "\" within 20 s:\n" << Output();
+        break;
+      }
+      if (step.action) step.action();
+      std::fputs(step.lines.c_str(), in);
+      std::fflush(in);
+    }
+    status_ = pclose(in);
+    return Output();
   }
 
   vxtest::ScratchDir program_;
@@ -59,6 +97,27 @@ class Console : public ::testing::Test {
   int status_ = -1;
 
  private:
+  std::string Command(const std::string& options, const std::string& environment) const {
+    return "cd '" + root_.Path() + "' && " + environment + " LD_LIBRARY_PATH='" + libraryPath_ + "' '" +
+           program_.Path() + "/vxdialog' '" + root_.Path() + "/temp' --drive 'C=" + root_.Path() + "' " + options +
+           " > '" + program_.Path() + "/out' 2>&1";
+  }
+  std::string Output() const {
+    std::ifstream result(program_.Path() + "/out");
+    std::stringstream text;
+    text << result.rdbuf();
+    return text.str();
+  }
+  // Waits until the output holds the text; false after 20 seconds.
+  bool OutputHolds(const std::string& text) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Output().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
   std::string libraryPath_;
 };
 
@@ -116,7 +175,7 @@ TEST_F(Console, EndOfInputCancelsWhateverIsOpen) {
 }
 
 TEST_F(Console, DriveRootAsksForTheNameAndTypedPathsAreChecked) {
-  vxtest::TestLibraries libs({"full/ZIP32J.DLL"});
+  vxtest::TestLibraries libs({"forms-files/ZIP32J.DLL"});
   root_.WriteFile("a.txt", "a");
   const std::string out = Run(
       "add nothing.txt\n"
@@ -128,7 +187,7 @@ TEST_F(Console, DriveRootAsksForTheNameAndTypedPathsAreChecked) {
   EXPECT_THAT(out, HasSubstr("Not a folder: a.txt\n"));
   EXPECT_THAT(out, HasSubstr("--- input box: フォルダ付きで圧縮 ---\n圧縮ファイル名を入力してください（拡張子は省略可）\n"
                              "text (an empty line cancels)> backup\n"));
-  EXPECT_THAT(out, HasSubstr("Archive: " + root_.Path() + "/temp/backup.zip (no such file)\n"));
+  EXPECT_THAT(out, HasSubstr("Archive: " + root_.Path() + "/temp/backup.zip\nResult code: 0\n"));
 }
 
 // An empty name is no name, in this view as in the Windows box: nothing is
@@ -160,6 +219,72 @@ TEST_F(Console, NamesCodePage932LacksAreListedAsTheyAreAndRefusedByNameWhereThey
   const std::string after = out.substr(out.find("answer ok> "));
   EXPECT_THAT(after, HasSubstr("    2  C:\\caf\xC3\xA9.txt\n"));
   EXPECT_THAT(out, HasSubstr("No archive."));
+}
+
+// A file deleted after it was added: named in the warning, the dialog
+// waits with its list; removed from the list, the rest is attached.
+TEST_F(Console, FileDeletedAfterItWasAddedIsNamedAndTheDialogWaits) {
+  vxtest::TestLibraries libs({"forms-files/ZIP32J.DLL"});
+  root_.WriteFile("d/a.txt", "a");
+  root_.WriteFile("d/b.txt", "b");
+  const std::string out = RunInSteps({
+      {"", nullptr, "add d/a.txt d/b.txt\nformat zip\n"},
+      {"(*) Zip", [&] { std::filesystem::remove(root_.Path() + "/d/b.txt"); }, "attach\nok\n"},
+      {"answer ok> ", nullptr, "select 2\nremove\nattach\n"},
+  });
+  EXPECT_THAT(out, HasSubstr("--- message box: 警告 (warning) ---\nファイルが見つかりません:\nC:\\d\\b.txt\n"
+                             "一覧から削除するか、ファイルを使っているプログラムを閉じてから、もう一度添付してください。\n[OK]\n"));
+  EXPECT_THAT(out, HasSubstr("(圧縮して添付 closed)\n\nArchive: " + root_.Path() + "/temp/a.zip\nResult code: 0\n"));
+  EXPECT_EQ(root_.ReadFile("temp/a.zip"), "C:\\d\\a.txt\n");
+}
+
+TEST_F(Console, TwoFilesOfOneNameWaitUntilOneIsRemoved) {
+  vxtest::TestLibraries libs({"forms-files/ZIP32J.DLL"});
+  root_.WriteFile("a/report.txt", "a");
+  root_.WriteFile("b/Report.txt", "b");
+  const std::string out = Run("add a/report.txt b/Report.txt\nformat zip\nattach\nok\nselect 1\nremove\nattach\n");
+  EXPECT_THAT(out, HasSubstr("--- message box: 警告 (warning) ---\n"
+                             "次のファイルは圧縮ファイルの中で同じ名前になるため、受け取った人には一つしか届きません。\n"
+                             "C:\\a\\report.txt\nC:\\b\\Report.txt\n"
+                             "名前を変えるか、一つだけを残して一覧から削除してください。\n[OK]\n"));
+  EXPECT_THAT(out, HasSubstr("Archive: " + root_.Path() + "/temp/report.zip\nResult code: 0\n"));
+  EXPECT_EQ(root_.ReadFile("temp/report.zip"), "C:\\b\\Report.txt\n");
+}
+
+// A name typed without extension gets the format's; one that fits no
+// format is a warning that keeps the dialog.
+TEST_F(Console, TypedNameGetsTheFormatsExtension) {
+  vxtest::TestLibraries libs({"forms-files/ZIP32J.DLL"});
+  root_.WriteFile("d/a.txt", "a");
+  const std::string out = Run("add d/a.txt\nformat zip\nname report.txt\nattach\nok\nname again\nattach\n");
+  EXPECT_THAT(out, HasSubstr("--- message box: 警告 (warning) ---\n"
+                             "添付ファイル名の拡張子が圧縮形式に合いません: report.txt\n使える拡張子: .zip\n"
+                             "拡張子を省くと自動で付きます。\n[OK]\n"));
+  EXPECT_THAT(out, HasSubstr("Archive: " + root_.Path() + "/temp/again.zip\nResult code: 0\n"));
+}
+
+// A library's failure: the reason read from its report, and the dialog
+// back with its list.
+TEST_F(Console, FailureSaysWhyAndTheDialogComesBack) {
+  vxtest::TestLibraries libs({"forms-files/UNLHA32.DLL"});
+  root_.WriteFile("d/a.txt", "a");
+  const std::string out =
+      Run("add d/a.txt\nformat lha\nattach\nok\n", "",
+          "VXTEST_FAIL_RESULT=0x800D VXTEST_FAIL_REPORT='Error: cannot read the file a.txt: the file is in use by "
+          "another program'");
+  EXPECT_THAT(out, HasSubstr("--- message box: エラー (error) ---\n圧縮ファイルの作成に失敗しました。\n"
+                             "他のプログラムが使用中のため読めません:\nC:\\d\\a.txt\n[OK]\nanswer ok> ok\n"
+                             "\n=== 圧縮して添付 ===\n"));
+  EXPECT_THAT(out, HasSubstr("    1  C:\\d\\a.txt\n"));
+  EXPECT_THAT(out, HasSubstr("No archive."));
+}
+
+TEST_F(Console, SelfExtractingShowsTheNote) {
+  vxtest::TestLibraries libs({"forms-files/UNLHA32.DLL"});
+  const std::string out = Run("sfx on\n");
+  EXPECT_THAT(out, HasSubstr("[x] 自己解凍(&S)\n"));
+  EXPECT_THAT(out, HasSubstr("\n※ 自己解凍 (.exe) は多くのメールサービスで拒否され、\n"
+                             "受け取る人のメールソフトが止めることもあります。\n"));
 }
 
 }  // namespace

@@ -80,11 +80,11 @@ TEST_F(Attach, EmptyListOrNameWarnsAndKeepsTheDialog) {
 }
 
 TEST_F(Attach, PacksIntoTheTemporaryFolderAndEndsTheDialog) {
-  TZipListForm& f = Ready(formtest::kAllPacking, &TZipListForm::LhaRadioButton, "report.lzh");
-  arctest::ScriptResult("UNLHA32.DLL", "Unlha", 0x8020);
+  TZipListForm& f = Ready(formtest::kAllMaking, &TZipListForm::LhaRadioButton, "report.lzh");
   EXPECT_TRUE(Press(f));
   EXPECT_EQ(f.ZipFileName(), C("temp/report.lzh"));
-  EXPECT_EQ(f.CompressResult(), 0x8020);
+  EXPECT_TRUE(InTemp("report.lzh"));
+  EXPECT_EQ(f.CompressResult(), 0);
   EXPECT_FALSE(f.Visible());
   const auto calls = arctest::CallsOf("Unlha");
   ASSERT_EQ(calls.size(), 1u);
@@ -100,7 +100,8 @@ TEST_F(Attach, PacksIntoTheTemporaryFolderAndEndsTheDialog) {
 }
 
 TEST_F(Attach, BaseFolderStoresTheStructureBelowIt) {
-  TZipListForm& f = Dialog();
+  TZipListForm& f = Dialog(formtest::kAllMaking);
+  File("Work/x.txt");
   f.FilesListBox->Add("x.txt");
   f.FileNameEdit->Text = "w.lzh";
   EXPECT_TRUE(EndsDialog([&] { f.CreateArchive(C("Work")); }));
@@ -108,28 +109,6 @@ TEST_F(Attach, BaseFolderStoresTheStructureBelowIt) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], HasSubstr(" -x1 "));
   EXPECT_THAT(lines[0], HasSubstr("\"" + C("temp/w.lzh") + "\" \"" + C("Work/") + "\" \"x.txt\""));
-}
-
-TEST_F(Attach, NameTheComponentHasNoFormatForEndsInTheErrorBox) {
-  for (const std::string name : {"report", "report.txt"}) {
-    SCOPED_TRACE(name);
-    TZipListForm& f = Ready(formtest::kAllPacking, &TZipListForm::LhaRadioButton, name);
-    EXPECT_TRUE(Press(f));
-    EXPECT_EQ(f.ZipFileName(), C("temp/" + name));
-    ASSERT_FALSE(ui_.Boxes().empty());
-    EXPECT_EQ(ui_.Boxes().back().kind, vxui::BoxKind::Error);
-    EXPECT_EQ(ui_.Boxes().back().caption, Sjis("エラー"));
-    EXPECT_EQ(ui_.Boxes().back().text, Sjis("書庫の形式を判別できません。"));
-    EXPECT_TRUE(CommandLines("Unlha").empty());
-  }
-}
-
-TEST_F(Attach, MissingLibraryOfTheNamedFormatEndsInTheErrorBox) {
-  TZipListForm& f = Ready({"full/UNLHA32.DLL"}, &TZipListForm::LhaRadioButton, "report.cab");
-  EXPECT_TRUE(Press(f));
-  ASSERT_EQ(ui_.Boxes().size(), 1u);
-  EXPECT_EQ(ui_.Boxes()[0].text, Sjis("CAB 形式書庫を扱うには CAB32.DLL が 必要です。"));
-  EXPECT_EQ(f.ZipFileName(), C("temp/report.cab"));
 }
 
 TEST_F(Attach, LhaSelfExtractingIsBuiltConvertedAndTheArchiveRemoved) {
@@ -155,14 +134,23 @@ TEST_F(Attach, LhaSelfExtractingIsBuiltConvertedAndTheArchiveRemoved) {
   EXPECT_EQ(f.CompressResult(), 0);
 }
 
-TEST_F(Attach, FailedPackingIsNotConverted) {
+TEST_F(Attach, FailedPackingIsNotConvertedAndTheDialogComesBack) {
   TZipListForm& f = Ready({"forms-files/UNLHA32.DLL"}, &TZipListForm::LhaRadioButton, "report");
   f.UserClick(f.SfxCheckBox);
   arctest::ScriptResult("UNLHA32.DLL", "Unlha", 0x8005);
-  EXPECT_TRUE(Press(f));
+  const Strings items = Items();
+  EXPECT_FALSE(Press(f));
   EXPECT_EQ(CommandLines("Unlha").size(), 1u);
-  EXPECT_EQ(f.ZipFileName(), C("temp/report.lzh"));
+  EXPECT_TRUE(f.ZipFileName().empty());
   EXPECT_EQ(f.CompressResult(), 0x8005);
+  EXPECT_EQ(Items(), items);
+  EXPECT_EQ(f.FileNameEdit->Text, "report.exe");
+  ASSERT_EQ(ui_.Boxes().size(), 1u);
+  EXPECT_EQ(ui_.Boxes()[0].kind, vxui::BoxKind::Error);
+  // The stand-in writes no "Error:" line: its code is all there is to read.
+  EXPECT_EQ(ui_.Boxes()[0].text, Sjis("圧縮ファイルの作成に失敗しました。\r\n"
+                                      "一時フォルダのあるディスクの空きが足りません。\r\n"
+                                      "エラーコード: 0x8005"));
 }
 
 class ConversionError : public Attach, public ::testing::WithParamInterface<int> {};
@@ -175,7 +163,9 @@ TEST_P(ConversionError, AsksWhetherToSendThePlainArchive) {
   ui_.AnswerBox(GetParam());
   std::string shown;
   if (yes) ReadResultWindow(shown);
-  EXPECT_TRUE(Press(f));
+  const Strings items = Items();
+  // No: nothing is sent, and the dialog comes back with its list.
+  EXPECT_EQ(Press(f), yes);
   ASSERT_EQ(ui_.Boxes().size(), 2u);
   EXPECT_EQ(ui_.Boxes()[0].kind, vxui::BoxKind::Error);
   EXPECT_EQ(ui_.Boxes()[0].text, Sjis("zip 書庫からのWin32自己解凍書庫の作成には sfx32gui.dat が必要です。"));
@@ -191,6 +181,8 @@ TEST_P(ConversionError, AsksWhetherToSendThePlainArchive) {
     EXPECT_TRUE(f.ZipFileName().empty());
     EXPECT_FALSE(InTemp("report.zip"));
     EXPECT_EQ(ui_.Modals().size(), 1u) << "no result window";
+    EXPECT_EQ(Items(), items);
+    EXPECT_EQ(f.FileNameEdit->Text, "report.exe");
   }
   EXPECT_EQ(ui_.Unused(), 0u);
 }
@@ -207,13 +199,15 @@ void PrintTo(const Report& c, std::ostream* os) { *os << c.name; }
 
 class ResultWindow : public Attach, public ::testing::WithParamInterface<Report> {};
 
+// The stand-in leaves no archive: the window shows the report of a failed
+// pack as of any other.
 TEST_P(ResultWindow, ShowsTheOutputWithWindowsLineBreaks) {
   TZipListForm& f = Ready(formtest::kAllPacking, &TZipListForm::LhaRadioButton, "report.lzh");
   f.UserClick(f.ShowResultCheckBox);
   arctest::ScriptReport("UNLHA32.DLL", "Unlha", GetParam().output);
   std::string shown;
   ReadResultWindow(shown);
-  EXPECT_TRUE(Press(f));
+  Press(f);
   EXPECT_EQ(shown, GetParam().shown);
 }
 
@@ -241,7 +235,7 @@ TEST_F(Attach, ResultWindowLayout) {
 }
 
 TEST_F(Attach, OldArchiveOfTheSameNameIsRemovedBeforePacking) {
-  TZipListForm& f = Ready(formtest::kAllPacking, &TZipListForm::LhaRadioButton, "report.lzh");
+  TZipListForm& f = Ready(formtest::kAllMaking, &TZipListForm::LhaRadioButton, "report.lzh");
   File("temp/report.lzh", "OLD");
   arctest::SetProbePath(C("temp/report.lzh"));
   EXPECT_TRUE(Press(f));
@@ -256,7 +250,7 @@ enum class Blocker {
   Folder,         // cannot be removed
   ListedFile,     // one of the files to send
   LinkToListed,   // a link to one of the files to send
-  UnlistedFile,   // an old file, but the name chooses no format
+  UnlistedFile,   // an old file, but the name fits no format
 };
 
 struct Stale {
@@ -315,9 +309,9 @@ TEST_P(StaleFile, IsKeptAndTheUserTold) {
     EXPECT_EQ(f.FileNameEdit->Text, typed);
     EXPECT_TRUE(f.ZipFileName().empty());
   } else if (s.kind == Blocker::UnlistedFile) {
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(box.kind, vxui::BoxKind::Error);
-    EXPECT_EQ(box.text, Sjis("書庫の形式を判別できません。"));
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(box.kind, vxui::BoxKind::Warning);
+    EXPECT_THAT(box.text, StartsWith(Sjis("添付ファイル名の拡張子が圧縮形式に合いません: ")));
   } else {
     EXPECT_TRUE(ended);
     EXPECT_EQ(box.kind, vxui::BoxKind::Error);
@@ -407,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Attach, NamesCloseToTheRefusedOnesAreUsed) {
   for (const std::string typed : {"COM10.zip", "console.zip", "LPT0.zip", "a.b.zip", ".zip", "表ポ.zip"}) {
     SCOPED_TRACE(typed);
-    TZipListForm& f = Ready(formtest::kAllPacking, &TZipListForm::ZipRadioButton, Sjis(typed));
+    TZipListForm& f = Ready(formtest::kAllMaking, &TZipListForm::ZipRadioButton, Sjis(typed));
     arctest::Reset();
     EXPECT_TRUE(Press(f));
     EXPECT_EQ(f.ZipFileName(), C("temp/") + Sjis(typed));
@@ -416,7 +410,7 @@ TEST_F(Attach, NamesCloseToTheRefusedOnesAreUsed) {
 }
 
 TEST_F(Attach, NameStaysInTheTemporaryFolder) {
-  TZipListForm& f = Ready(formtest::kAllPacking, &TZipListForm::LhaRadioButton, "..\\..\\elsewhere.lzh");
+  TZipListForm& f = Ready(formtest::kAllMaking, &TZipListForm::LhaRadioButton, "..\\..\\elsewhere.lzh");
   File("elsewhere.lzh", "keep");
   EXPECT_TRUE(Press(f));
   EXPECT_EQ(f.ZipFileName(), C("temp/elsewhere.lzh"));

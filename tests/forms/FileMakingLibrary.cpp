@@ -1,10 +1,13 @@
-// A recording archiver library (UNLHA32.DLL, ZIP32J.DLL or UNZIP32.DLL, by LIBRARY_FILE)
-// whose command entry also leaves behind what a real library would: the
+// A recording archiver library (UNLHA32.DLL, ZIP32J.DLL, UNZIP32.DLL,
+// CAB32.DLL or tar32.dll, by LIBRARY_FILE) whose command entry also leaves
+// behind what a real library would: the
 // pack command writes the archive (one line per file name, added to what
 // was there, and padded with VXTEST_PACK_PAD bytes when that is set), the
 // LHA self-extractor command writes the program into the folder given.
 // Each adds a line saying what it made to the output. A pack stopped from
-// the owner window leaves a partial archive, as some libraries do.
+// the owner window leaves a partial archive, as some libraries do. A
+// failure scripted through the environment (see ScriptedFailure) makes
+// nothing.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -56,8 +59,24 @@ std::string AfterLastBackslash(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// A program of its own (the console dialog) scripts a failure of every
+// command through the environment: VXTEST_FAIL_RESULT (a number, 0x for
+// hexadecimal) and the report VXTEST_FAIL_REPORT.
+int ScriptedFailure(LPSTR output, DWORD size) {
+  const char* result = std::getenv("VXTEST_FAIL_RESULT");
+  if (result == nullptr) return 0;
+  const char* report = std::getenv("VXTEST_FAIL_REPORT");
+  if (report != nullptr && output != nullptr && size > 0) {
+    const std::size_t n = std::min<std::size_t>(std::strlen(report), size - 1);
+    std::memcpy(output, report, n);
+    output[n] = '\0';
+  }
+  return static_cast<int>(std::strtol(result, nullptr, 0));
+}
+
 int MakeFiles(const char* entry, HWND window, LPCSTR commandLine, LPSTR output, DWORD size) {
-  const int result = arctest::Command(LIBRARY_NAME, entry, window, commandLine, output, size);
+  int result = arctest::Command(LIBRARY_NAME, entry, window, commandLine, output, size);
+  if (result == 0) result = ScriptedFailure(output, size);
   const std::string line = commandLine != nullptr ? commandLine : "";
   std::vector<std::string> quoted = QuotedWords(line);
   if (result == ARCERR_USER_CANCEL && !quoted.empty() && line.rfind("s ", 0) != 0) {
@@ -106,6 +125,8 @@ int MakeFiles(const char* entry, HWND window, LPCSTR commandLine, LPSTR output, 
 // Both families' entries; each library file is asked only for its own.
 MAKING_ENTRY(Unlha)
 MAKING_ENTRY(Zip)
+MAKING_ENTRY(Cab)
+MAKING_ENTRY(Tar)
 OPEN_ENTRY(UnlhaOpenArchive)
 CLOSE_ENTRY(UnlhaCloseArchive)
 FINDFIRST_ENTRY(UnlhaFindFirst)
@@ -120,3 +141,18 @@ FINDNEXT_ENTRY(UnZipFindNext)
 CHECK_ENTRY(UnZipCheckArchive)
 SETOWNER_ENTRY(UnZipSetOwnerWindowEx)
 KILLOWNER_ENTRY(UnZipKillOwnerWindowEx)
+OPEN_ENTRY(CabOpenArchive)
+CLOSE_ENTRY(CabCloseArchive)
+FINDFIRST_ENTRY(CabFindFirst)
+FINDNEXT_ENTRY(CabFindNext)
+CHECK_ENTRY(CabCheckArchive)
+SETOWNER_ENTRY(CabSetOwnerWindowEx)
+KILLOWNER_ENTRY(CabKillOwnerWindowEx)
+OPEN_ENTRY(TarOpenArchive)
+CLOSE_ENTRY(TarCloseArchive)
+FINDFIRST_ENTRY(TarFindFirst)
+FINDNEXT_ENTRY(TarFindNext)
+CHECK_ENTRY(TarCheckArchive)
+SETOWNER_ENTRY(TarSetOwnerWindowEx)
+KILLOWNER_ENTRY(TarKillOwnerWindowEx)
+GETTYPE_ENTRY(TarGetArchiveType)

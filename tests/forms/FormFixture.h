@@ -31,6 +31,10 @@ using vxtest::Sjis;
 // Test libraries by the packing library they stand for.
 inline const std::vector<std::string> kAllPacking = {"full/UNLHA32.DLL", "full/ZIP32J.DLL",
                                                      "full/CAB32.DLL", "full/tar32.dll"};
+// The same, leaving the archive a pack makes where a real library would:
+// a pack that leaves none is a failure the dialog comes back from.
+inline const std::vector<std::string> kAllMaking = {"forms-files/UNLHA32.DLL", "forms-files/ZIP32J.DLL",
+                                                    "forms-files/CAB32.DLL", "forms-files/tar32.dll"};
 
 class FormTest : public ::testing::Test {
  protected:
@@ -117,6 +121,9 @@ class FormTest : public ::testing::Test {
     for (const auto& call : arctest::CallsOf(entry)) lines.push_back(call.text);
     return lines;
   }
+
+  // The folder of the test libraries on the search path.
+  const std::string& LibraryFolder() const { return libraries_->Folder(); }
 
   // The dialog's list, in order.
   std::vector<std::string> Items() const { return form_->FilesListBox->Items(); }

@@ -25,7 +25,7 @@ const char kFolderQuestion[] =
 class FileList : public FormTest {
  protected:
   // A dialog holding these files (created below C:) added with Add.
-  TZipListForm& DialogWith(const Strings& files, const std::vector<std::string>& libraries = formtest::kAllPacking) {
+  TZipListForm& DialogWith(const Strings& files, const std::vector<std::string>& libraries = formtest::kAllMaking) {
     TZipListForm& f = Dialog(libraries);
     Strings paths;
     for (const std::string& file : files) {
@@ -189,7 +189,7 @@ TEST_F(FileList, FolderButtonCancelledChangesNothing) {
 }
 
 TEST_F(FileList, DriveRootAsksForTheArchiveName) {
-  TZipListForm& f = Dialog();
+  TZipListForm& f = Dialog(formtest::kAllMaking);
   File("a.txt");
   File("sub/b.txt");
   f.UserClick(f.ZipRadioButton);

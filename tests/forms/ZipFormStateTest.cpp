@@ -45,6 +45,9 @@ TEST_F(FormTest, NewDialogHasItsControlsInPlace) {
       {"TgzRadioButton", "tar+gzip", 248, 16, 65, 17, 3},
       {"Bz2RadioButton", "tar+bzip2", 328, 16, 65, 17, 4},
       {"FolderAttachButton", "フォルダごと(&D)...", 360, 176, 99, 25, 9},
+      {"SfxNoteLabel",
+       "※ 自己解凍 (.exe) は多くのメールサービスで拒否され、\r\n受け取る人のメールソフトが止めることもあります。", 168,
+       4, 296, 26, -1},
   };
   ASSERT_EQ(f.Controls().size(), std::size(layout));
   for (const Layout& l : layout) {

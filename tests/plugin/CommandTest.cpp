@@ -333,17 +333,16 @@ TEST_F(Command, CancelAttachesNothingAndKeepsTheSettings) {
   EXPECT_TRUE(TempIsEmpty());
 }
 
-TEST_F(Command, ANameWithNoArchiveBehindItIsReportedAndNothingIsSaved) {
+TEST_F(Command, ALibraryGoneBeforeAttachIsReportedAndNothingIsSaved) {
   Load();
   const std::string file = File("notes.txt", "n");
-  // A file of that name in the temporary folder is nobody's archive: it is
-  // neither sent nor removed.
-  root_.WriteFile("temp/notes.txt", "old");
+  // An old file of that name in the temporary folder is not sent.
+  root_.WriteFile("temp/notes.zip", "old");
   const CommandRun run = Run([&](vx::TZipListForm& form) {
     AddFiles(ui_, form, {file});
     Click(form, form.ZipRadioButton);
-    // A name the archive component knows no format for.
-    EXPECT_TRUE(form.UserEnterText(form.FileNameEdit, "notes.txt"));
+    // Found when the dialog opened, gone when Attach is pressed.
+    fs::remove(libraries_->Folder() + "/ZIP32J.DLL");
     Click(form, form.AttachBitBtn);
   });
   EXPECT_TRUE(run.Attachments.empty());
@@ -352,7 +351,6 @@ TEST_F(Command, ANameWithNoArchiveBehindItIsReportedAndNothingIsSaved) {
   EXPECT_EQ(ui_.Boxes().back().caption, "エラー");
   EXPECT_EQ(ui_.Boxes().back().text, "圧縮ファイルの作成に失敗しました。");
   EXPECT_FALSE(fs::exists(IniPath()));
-  EXPECT_EQ(root_.ReadFile("temp/notes.txt"), "old");
 }
 
 TEST_F(Command, NothingThrownInsideTheCommandReachesTheHost) {

@@ -37,6 +37,8 @@ class RealLibraries {
   // The four packing libraries and the unpacking one ZIP needs.
   static std::vector<std::string> AllPacking();
   static std::vector<std::string> AllBut(const std::string& file);
+  // The folder on the search path that holds them.
+  const std::string& Folder() const { return dir_.Path(); }
 
  private:
   vxtest::ScratchDir dir_;

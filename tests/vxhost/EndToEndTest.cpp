@@ -116,6 +116,50 @@ TEST_F(EndToEnd, WholeFolderModeKeepsPathsRelativeToTheFolder) {
   EXPECT_EQ(ReadFile(Path("unpacked/data/図/図1.bin")), std::string("\x00\x01\x02\xff", 4));
 }
 
+// Names typed without an extension, or with the other usual one of
+// tar+gzip, attach under the name the dialog then shows.
+TEST_F(EndToEnd, TypedNamesAttachWithTheFormatsExtension) {
+  struct NameCase {
+    const char* format;
+    const char* typed;
+    const char* fileName;
+    const char* unpack;
+  };
+  for (const NameCase& c : {NameCase{"zip", "again", "again.zip", "unzip -q ../parts/again.zip"},
+                            NameCase{"tgz", "backup.tar.gz", "backup.tar.gz", "tar xzf ../parts/backup.tar.gz"}}) {
+    SCOPED_TRACE(c.typed);
+    for (const char* d : {"parts", "unpacked"}) {
+      fs::remove_all(Path(d));
+      fs::create_directories(Path(d));
+    }
+    const Result host = Host(std::string("format ") + c.format + "\nadd files/readme.txt\nname " + c.typed + "\nattach\n");
+    ASSERT_EQ(host.status, 0) << host.out << host.err;
+    const Reading mail = ReadMessage(Path("out/mail.eml"), Path("parts"));
+    ASSERT_EQ(mail.parts.size(), 1u) << host.out;
+    EXPECT_EQ(mail.parts[0].fileName, c.fileName);
+    const Result unpack = Shell(Path("unpacked"), c.unpack);
+    ASSERT_EQ(unpack.status, 0) << unpack.out << unpack.err;
+    EXPECT_EQ(ReadFile(Path("unpacked/readme.txt")), Sample("readme.txt"));
+  }
+}
+
+// Two files of one name would reach the recipient as one: nothing is
+// packed until one of them leaves the list.
+TEST_F(EndToEnd, TwoFilesOfOneNameAreSentOnceOneIsRemoved) {
+  root_.WriteFile("a/report.txt", "from a\n");
+  root_.WriteFile("b/report.txt", "from b\n");
+  const Result host = Host("format zip\nadd a/report.txt b/report.txt\nattach\nok\nselect 1\nremove\nattach\n");
+  ASSERT_EQ(host.status, 0) << host.out << host.err;
+  EXPECT_NE(host.out.find("受け取った人には一つしか届きません。"), std::string::npos) << host.out;
+  const Reading mail = ReadMessage(Path("out/mail.eml"), Path("parts"));
+  ASSERT_EQ(mail.parts.size(), 1u) << host.out;
+  EXPECT_EQ(mail.parts[0].fileName, "report.zip");
+  const Result unpack = Shell(Path("unpacked"), "unzip -q ../parts/report.zip && ls");
+  ASSERT_EQ(unpack.status, 0) << unpack.err;
+  EXPECT_EQ(unpack.out, "report.txt\n");
+  EXPECT_EQ(ReadFile(Path("unpacked/report.txt")), "from b\n");
+}
+
 TEST_F(EndToEnd, CancelWritesAMessageWithoutAttachment) {
   const Result host = Host("cancel\n");
   ASSERT_EQ(host.status, 0) << host.err;

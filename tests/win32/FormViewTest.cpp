@@ -86,6 +86,8 @@ const TPlace kZipPlaces[] = {
     {"tar+gzip", "Button", 264, 320, 65, 17, true},
     {"tar+bzip2", "Button", 344, 320, 65, 17, true},
     {"フォルダごと(&D)...", "Button", 360, 176, 99, 25, false},
+    {"※ 自己解凍 (.exe) は多くのメールサービスで拒否され、\r\n受け取る人のメールソフトが止めることもあります。",
+     "Static", 168, 4, 296, 26, false},
 };
 
 }  // namespace

@@ -587,7 +587,9 @@ WT_TEST(ProgressWindowCancelKeepsTheDialog) {
   WT_CHECK(cancelled);
 }
 
-// The archiver fails and leaves nothing: the command says so.
+// The archiver fails: a library whose report cannot be read (the
+// stand-in writes no "Error:" line) is named by its result code, and the
+// dialog comes back with its list.
 WT_TEST(FailedArchiveReported) {
   TScratch scratch;
   UseAllArchivers(scratch);
@@ -600,9 +602,14 @@ WT_TEST(FailedArchiveReported) {
     DropFiles(dialog, {file});
     TDriver::Settle();
     PostClick(FindChild(dialog, "添付(&T)", "Button"));
-    failure = AnswerBox("エラー", "OK");
+    failure = AnswerBox("エラー", "OK", ScreenshotFolder() + "\\failure.png");
+    WT_CHECK(WaitFor([&] { return IsWindowVisible(dialog) != FALSE; }));
+    TDriver::Settle();
+    WT_EQ(SendMessageA(FindChildOfClass(dialog, "ListBox"), LB_GETCOUNT, 0, 0), static_cast<LRESULT>(1));
+    Click(FindChild(dialog, "キャンセル (&C)", "Button"));
+    WT_CHECK(WaitGone(dialog));
   });
-  WT_EQ(failure.Text, std::string("圧縮ファイルの作成に失敗しました。"));
+  WT_EQ(failure.Text, std::string("圧縮ファイルの作成に失敗しました。\r\nエラーコード: 0x8009"));
   WT_CHECK(failure.Icon == SystemIcon(IDI_HAND));
   WT_CHECK(session.Compose.Attachments().empty());
 }

@@ -103,12 +103,15 @@ VXAPI HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD 
   const bool program = posix.size() > 4 && EqualsNoCase(posix.substr(posix.size() - 4), ".exe");
   mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   if (program) mode |= 0111;
-  const int fd = open(posix.c_str(), flags, mode);
+  // A FIFO would hold the open until a writer came; Windows has no such
+  // file, and a read of one without a writer ends at once.
+  const int fd = open(posix.c_str(), flags | O_NONBLOCK, mode);
   if (fd < 0) {
     if (errno == ENOENT) SetNotFoundError(posix);
     else SetLastErrorFromErrno();
     return INVALID_HANDLE_VALUE;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Win32 reports an existing file replaced or opened this way.
   SetLastError(exists && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS)
                    ? ERROR_ALREADY_EXISTS

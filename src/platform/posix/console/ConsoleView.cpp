@@ -123,7 +123,8 @@ void RenderControl(std::ostringstream& s, const TControl& c) {
   const char* indent = c.Parent != nullptr ? "    " : "";
   switch (c.Kind) {
     case TControlKind::Label:
-      s << indent << Text(c.Caption) << (static_cast<const vx::TLabel&>(c).FocusControl != nullptr ? ":" : "") << "\n";
+      // A caption of more than one line keeps its line breaks.
+      s << Indented(Text(c.Caption) + (static_cast<const vx::TLabel&>(c).FocusControl != nullptr ? ":" : ""), indent);
       break;
     case TControlKind::ListBox: {
       const auto& list = static_cast<const vx::TListBox&>(c);
