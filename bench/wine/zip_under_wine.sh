@@ -17,8 +17,10 @@ runs=${3:-3}
 for f in "$build/bin/ZIP32J.DLL" "$build/bin/bench_make_folder" "$win64/bin/ZIP32J.DLL"; do
   [ -f "$f" ] || { echo "zip_under_wine: $f is missing (build it first)" >&2; exit 1; }
 done
+# The host's Wine: the tests' Wine lives in a root of its own (scripts/wine-root.sh).
 winebin=/usr/lib/wine/wine64
-[ -x "$winebin" ] || winebin=$(command -v wine64)
+[ -x "$winebin" ] || winebin=$(command -v wine64 || true)
+[ -n "$winebin" ] || { echo "zip_under_wine: needs Debian's wine64 on this machine (apt-get install wine64)" >&2; exit 1; }
 wineserver="$(dirname "$winebin")/wineserver"
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
