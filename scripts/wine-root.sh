@@ -10,8 +10,9 @@
 #   ${VX_WINE_CACHE:-~/.cache/vxarc-wine}/<key>/   (key: the Wine version)
 #   ${VX_WINE_CACHE:-~/.cache/vxarc-wine}/current  (a link to the root in use)
 # It is made in a temporary folder and renamed into the cache only when
-# complete; a second run checks that Debian still has the same Wine and
-# reuses the root. The i386 Windows DLLs come from libwine:i386 of the same
+# complete; a second run of this script without arguments checks that
+# Debian still has the same Wine and reuses the root; "run" takes the root
+# in use as it is. The i386 Windows DLLs come from libwine:i386 of the same
 # version, unpacked beside the x86_64 ones; wine32 is not installed, since
 # Wine falls back to WoW64 only when it cannot start its 32-bit loader.
 #
@@ -129,9 +130,21 @@ ensure_root() {
   readlink -f "$current"
 }
 
+# The root in use, made when there is none. Whether Debian has a newer Wine
+# is asked once per run of the tests (make deps-win runs this script with
+# no arguments), not at every program started in the root.
+root_in_use() {
+  local current="$cache/current"
+  if [ -d "$current/usr" ] && [ -n "$(installed_version "$current")" ]; then
+    readlink -f "$current"
+  else
+    ensure_root
+  fi
+}
+
 run_in_root() {
   local root dirs=()
-  root=$(ensure_root)
+  root=$(root_in_use)
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do dirs+=("$(readlink -f "$1")"); shift; done
   [ "${1:-}" = "--" ] || { echo "usage: $0 run DIR... -- COMMAND [ARGS...]" >&2; exit 2; }
   shift
